@@ -1,0 +1,163 @@
+#include "game.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string banner = "MATCHSTICK GAME\nOn each turn enter a value between 1 and 4\n";
+const std::string invalid = "Value entered is not valid ( Valid range: 1 =< Value >=4 )\n";
+const std::string wins = "Computer wins\n";
+// What the game writes when the input ends at a prompt.
+const std::string ended = "\n";
+
+std::string prompt(int remaining)
+{
+    return "Number of matchsticks remaining=" + std::to_string(remaining) + "\nEnter value:";
+}
+
+std::string takes(int computer_take)
+{
+    return "Computer takes " + std::to_string(computer_take) + " matchsticks\n";
+}
+
+struct played {
+    std::string output;
+    game_end end;
+};
+
+played play(const std::string& input)
+{
+    std::istringstream in(input);
+    std::ostringstream out;
+    const game_end end = play_game(in, out);
+    return {out.str(), end};
+}
+
+struct dialogue_case {
+    const char* name;
+    std::string input;
+    std::string output;
+    game_end end;
+};
+
+void PrintTo(const dialogue_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class dialogue : public testing::TestWithParam<dialogue_case> {};
+
+TEST_P(dialogue, writes_exactly_the_expected_output)
+{
+    const dialogue_case& expected = GetParam();
+    const played game = play(expected.input);
+    EXPECT_EQ(game.output, expected.output);
+    EXPECT_EQ(game.end, expected.end);
+}
+
+std::string dialogue_case_name(const testing::TestParamInfo<dialogue_case>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    whole_games, dialogue,
+    testing::Values(
+        dialogue_case{"documented_game", "1\n9\n2\n3\n4\n",
+                      banner + prompt(21) + takes(4) + prompt(16) + invalid + prompt(16) + takes(3) + prompt(11) +
+                          takes(2) + prompt(6) + takes(1) + wins,
+                      game_end::computer_won},
+        dialogue_case{"input_after_the_win_is_left_unread", "4 4 4 4 4 4\n",
+                      banner + prompt(21) + takes(1) + prompt(16) + takes(1) + prompt(11) + takes(1) + prompt(6) +
+                          takes(1) + wins,
+                      game_end::computer_won}),
+    dialogue_case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    values_out_of_range, dialogue,
+    testing::Values(dialogue_case{"zero", "0\n2\n", banner + prompt(21) + invalid + prompt(21) + takes(3) + prompt(16) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"five", "5\n", banner + prompt(21) + invalid + prompt(21) + ended, game_end::input_ended},
+                    dialogue_case{"minus_one", "-1\n", banner + prompt(21) + invalid + prompt(21) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"hundred", "100\n", banner + prompt(21) + invalid + prompt(21) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"just_beyond_32_bits", "2147483648\n1\n",
+                                  banner + prompt(21) + invalid + prompt(21) + takes(4) + prompt(16) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"just_below_32_bits", "-2147483649\n", banner + prompt(21) + invalid + prompt(21) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"far_beyond_32_bits_at_the_end_of_input", "99999999999999999999",
+                                  banner + prompt(21) + invalid + prompt(21) + ended, game_end::input_ended},
+                    dialogue_case{"at_a_later_prompt", "3\n7\n", banner + prompt(21) + takes(2) + prompt(16) + invalid +
+                                                                  prompt(16) + ended,
+                                  game_end::input_ended}),
+    dialogue_case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    read_rules, dialogue,
+    testing::Values(dialogue_case{"plus_sign_and_leading_zero", "+4\n04\n",
+                                  banner + prompt(21) + takes(1) + prompt(16) + takes(1) + prompt(11) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"empty_lines_and_blanks_are_skipped", "\n\n \t\n  3\n",
+                                  banner + prompt(21) + takes(2) + prompt(16) + ended, game_end::input_ended},
+                    dialogue_case{"two_numbers_on_a_line_serve_two_turns", "2 3\n",
+                                  banner + prompt(21) + takes(3) + prompt(16) + takes(2) + prompt(11) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"no_line_break_at_the_end_of_input", "1",
+                                  banner + prompt(21) + takes(4) + prompt(16) + ended, game_end::input_ended}),
+    dialogue_case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    reads_without_a_number, dialogue,
+    testing::Values(dialogue_case{"empty_input", "", banner + prompt(21) + ended, game_end::input_ended},
+                    dialogue_case{"only_blanks", " \n\n", banner + prompt(21) + ended, game_end::input_ended},
+                    dialogue_case{"letters_discard_their_line", "abc 1\n2\n",
+                                  banner + prompt(21) + invalid + prompt(21) + takes(3) + prompt(16) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"punctuation", "?\n", banner + prompt(21) + invalid + prompt(21) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"sign_on_its_own", "- 1\n", banner + prompt(21) + invalid + prompt(21) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"sign_at_the_end_of_input", "+", banner + prompt(21) + invalid + prompt(21) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"digits_then_letters_take_the_digits", "4abc\n",
+                                  banner + prompt(21) + takes(1) + prompt(16) + invalid + prompt(16) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"digits_then_a_comma", "3,4\n2\n",
+                                  banner + prompt(21) + invalid + prompt(21) + takes(3) + prompt(16) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"comma_at_a_later_prompt", "1\n2,\n", banner + prompt(21) + takes(4) + prompt(16) +
+                                                                            invalid + prompt(16) + ended,
+                                  game_end::input_ended},
+                    dialogue_case{"text_after_a_valid_value_is_not_a_take", "1\nx", banner + prompt(21) + takes(4) +
+                                                                                      prompt(16) + invalid +
+                                                                                      prompt(16) + ended,
+                                  game_end::input_ended}),
+    dialogue_case_name);
+
+TEST(play_game, every_run_of_valid_takes_ends_in_the_computers_win)
+{
+    // The computer answers every take t with 5 - t, so the player faces 21,
+    // 16, 11 and 6 whatever is taken, and the fourth take ends the game.
+    for (int run = 0; run < 4 * 4 * 4 * 4; ++run) {
+        std::string input;
+        std::string output = banner;
+        int remaining = 21;
+        for (int turn = 0, rest = run; turn < 4; ++turn, rest /= 4) {
+            const int take = rest % 4 + 1;
+            input += std::to_string(take) + "\n";
+            output += prompt(remaining) + takes(5 - take);
+            remaining -= 5;
+        }
+        output += wins;
+        const played game = play(input);
+        EXPECT_EQ(game.output, output) << "input " << input;
+        EXPECT_EQ(game.end, game_end::computer_won) << "input " << input;
+    }
+}
+
+} // namespace
