@@ -1,4 +1,5 @@
 #include "game.h"
+#include "game_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,22 +7,6 @@
 #include <string>
 
 namespace {
-
-const std::string banner = "MATCHSTICK GAME\nOn each turn enter a value between 1 and 4\n";
-const std::string invalid = "Value entered is not valid ( Valid range: 1 =< Value >=4 )\n";
-const std::string wins = "Computer wins\n";
-// What the game writes when the input ends at a prompt.
-const std::string ended = "\n";
-
-std::string prompt(int remaining)
-{
-    return "Number of matchsticks remaining=" + std::to_string(remaining) + "\nEnter value:";
-}
-
-std::string takes(int computer_take)
-{
-    return "Computer takes " + std::to_string(computer_take) + " matchsticks\n";
-}
 
 struct played {
     std::string output;
@@ -67,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     whole_games, dialogue,
     testing::Values(
         dialogue_case{"documented_game", "1\n9\n2\n3\n4\n",
-                      banner + prompt(21) + takes(4) + prompt(16) + invalid + prompt(16) + takes(3) + prompt(11) +
-                          takes(2) + prompt(6) + takes(1) + wins,
+                      documented_game_output(),
                       game_end::computer_won},
         dialogue_case{"input_after_the_win_is_left_unread", "4 4 4 4 4 4\n",
                       banner + prompt(21) + takes(1) + prompt(16) + takes(1) + prompt(11) + takes(1) + prompt(6) +

@@ -1,0 +1,106 @@
+#include "child_process.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef MATCHSTICKS_PROGRAM
+#error "MATCHSTICKS_PROGRAM must name the game's executable"
+#endif
+
+pid_t start_game(const std::vector<std::string>& arguments, int in, int out, int err, bool terminal)
+{
+    std::vector<std::string> words{MATCHSTICKS_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child != 0) {
+        return child;
+    }
+    // In the child: only async-signal-safe calls from here on.  The game
+    // starts with the signal mask and dispositions that a shell gives it.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    setsid();
+    if (terminal) {
+        ioctl(in, TIOCSCTTY, 0);
+    }
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    // A game ended by SIGQUIT leaves no core file behind.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    for (int fd = STDERR_FILENO + 1; fd < 256; ++fd) {
+        close(fd);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+std::optional<int> wait_for_exit(pid_t child, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            return status;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+bool still_running_after(pid_t child, std::chrono::milliseconds duration)
+{
+    std::this_thread::sleep_for(duration);
+    int status = 0;
+    return waitpid(child, &status, WNOHANG) == 0;
+}
+
+bool read_until(int fd, std::string& text, const std::function<bool(const std::string&)>& done,
+                std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done(text)) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms) {
+            return false;
+        }
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = poll(&readable, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        std::array<char, 4096> bytes{};
+        const ssize_t got = read(fd, bytes.data(), bytes.size());
+        if (got <= 0) {
+            return done(text);
+        }
+        text.append(bytes.data(), static_cast<std::size_t>(got));
+    }
+    return true;
+}

@@ -1,0 +1,36 @@
+#ifndef MATCHSTICKS_TESTS_CHILD_PROCESS_H
+#define MATCHSTICKS_TESTS_CHILD_PROCESS_H
+
+// Runs the built game as a child process, the way a user meets it.  Every
+// wait has a time-out, so that a game that hangs fails its test instead.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds child_timeout = 10s;
+
+// Starts the game with the given arguments and standard streams in a session
+// of its own.  With terminal set, in must be a terminal, which then becomes
+// the game's controlling terminal; otherwise the game has none.
+pid_t start_game(const std::vector<std::string>& arguments, int in, int out, int err, bool terminal);
+
+// The child's wait status once it has ended, or nothing if it is still
+// running after timeout; it is then killed.
+std::optional<int> wait_for_exit(pid_t child, std::chrono::milliseconds timeout = child_timeout);
+
+// Whether the child is still running after waiting for duration.
+bool still_running_after(pid_t child, std::chrono::milliseconds duration);
+
+// Appends what fd gives to text until done(text) holds, fd ends, or timeout
+// has passed; returns done(text).
+bool read_until(int fd, std::string& text, const std::function<bool(const std::string&)>& done,
+                std::chrono::milliseconds timeout = child_timeout);
+
+#endif

@@ -1,0 +1,32 @@
+#ifndef MATCHSTICKS_TESTS_GAME_TEXTS_H
+#define MATCHSTICKS_TESTS_GAME_TEXTS_H
+
+// The game's texts, to write the expected output of a test with.
+
+#include <string>
+
+inline const std::string banner = "MATCHSTICK GAME\nOn each turn enter a value between 1 and 4\n";
+inline const std::string invalid = "Value entered is not valid ( Valid range: 1 =< Value >=4 )\n";
+inline const std::string wins = "Computer wins\n";
+// What the game writes when the input ends at a prompt.
+inline const std::string ended = "\n";
+
+inline std::string prompt(int remaining)
+{
+    return "Number of matchsticks remaining=" + std::to_string(remaining) + "\nEnter value:";
+}
+
+inline std::string takes(int computer_take)
+{
+    return "Computer takes " + std::to_string(computer_take) + " matchsticks\n";
+}
+
+// The documented game: the player enters 1, 9, 2, 3 and 4.  Through a pipe
+// nothing echoes what the player types.
+inline std::string documented_game_output()
+{
+    return banner + prompt(21) + takes(4) + prompt(16) + invalid + prompt(16) + takes(3) + prompt(11) + takes(2) +
+           prompt(6) + takes(1) + wins;
+}
+
+#endif

@@ -1,0 +1,248 @@
+// The built game in a pseudo-terminal that the test drives as a person at a
+// console would: typing after each prompt, then pressing a key at the end.
+
+#include "child_process.h"
+#include "game_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// A terminal shows each line break as carriage return and line feed.
+std::string on_screen(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\n') {
+            shown += '\r';
+        }
+        shown += c;
+    }
+    return shown;
+}
+
+bool same_mode(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+class game_at_a_terminal : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        // The test keeps the terminal's side open as well, to look at its
+        // mode and its input queue after the game has ended.
+        terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(tcgetattr(terminal, &mode_before), 0);
+        child = start_game({}, terminal, terminal, terminal, true);
+        ASSERT_GT(child, 0);
+    }
+
+    void TearDown() override
+    {
+        if (child > 0 && !status) {
+            wait_for_exit(child, 0ms);
+        }
+        close(terminal);
+        close(master);
+    }
+
+    void type(const std::string& keys) const
+    {
+        ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    // Waits until the screen shows text after all that was awaited before.
+    bool await(const std::string& text)
+    {
+        std::size_t found = std::string::npos;
+        const bool shown = read_until(master, screen, [&](const std::string& seen) {
+            found = seen.find(text, awaited);
+            return found != std::string::npos;
+        });
+        if (shown) {
+            awaited = found + text.size();
+        }
+        return shown;
+    }
+
+    // Waits until the game has taken the terminal out of line mode to read
+    // one key.
+    bool await_key_wait() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + child_timeout;
+        termios mode{};
+        while (tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) != 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return (mode.c_lflag & ICANON) == 0;
+    }
+
+    // Plays a whole game from a single typed line and waits for the key wait.
+    void play_to_the_end()
+    {
+        ASSERT_TRUE(await("Enter value:"));
+        type("1 2 3 4\r");
+        ASSERT_TRUE(await(on_screen(wins)));
+        ASSERT_TRUE(await_key_wait());
+    }
+
+    void end_game()
+    {
+        status = wait_for_exit(child);
+        ASSERT_TRUE(status.has_value()) << "the game did not end";
+    }
+
+    void expect_terminal_as_it_was() const
+    {
+        termios mode_after{};
+        ASSERT_EQ(tcgetattr(terminal, &mode_after), 0);
+        EXPECT_TRUE(same_mode(mode_before, mode_after)) << "the terminal's mode was not restored";
+        EXPECT_EQ(pending_input(), "") << "bytes were left for the shell";
+    }
+
+    // What the shell would read next.  Out of line mode, so that a part of
+    // a line counts too.
+    std::string pending_input() const
+    {
+        termios mode{};
+        tcgetattr(terminal, &mode);
+        mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        mode.c_cc[VMIN] = 0;
+        mode.c_cc[VTIME] = 0;
+        tcsetattr(terminal, TCSANOW, &mode);
+        std::array<char, 64> bytes{};
+        const ssize_t got = read(terminal, bytes.data(), bytes.size());
+        return got > 0 ? std::string(bytes.data(), static_cast<std::size_t>(got)) : std::string();
+    }
+
+    void expect_nothing_more_on_screen()
+    {
+        const std::string before = screen;
+        read_until(master, screen, [](const std::string&) { return false; }, 100ms);
+        EXPECT_EQ(screen, before);
+    }
+
+    int master = -1;
+    int terminal = -1;
+    termios mode_before{};
+    pid_t child = -1;
+    std::optional<int> status;
+    std::string screen;
+    std::size_t awaited = 0;
+};
+
+TEST_F(game_at_a_terminal, shows_the_documented_game_and_then_waits_for_a_key)
+{
+    for (const char* value : {"1", "9", "2", "3", "4"}) {
+        ASSERT_TRUE(await("Enter value:")) << "no prompt for " << value << "; the screen shows:\n" << screen;
+        type(std::string(value) + "\r");
+    }
+    ASSERT_TRUE(await(on_screen(wins)));
+    // What the player types is the terminal's echo, Enter included.
+    EXPECT_EQ(screen, on_screen(banner + prompt(21) + "1\n" + takes(4) + prompt(16) + "9\n" + invalid + prompt(16) +
+                                "2\n" + takes(3) + prompt(11) + "3\n" + takes(2) + prompt(6) + "4\n" + takes(1) + wins));
+
+    ASSERT_TRUE(await_key_wait());
+    EXPECT_TRUE(still_running_after(child, 300ms)) << "the game ended without a key press";
+    type("x");
+    end_game();
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expect_terminal_as_it_was();
+    expect_nothing_more_on_screen();
+}
+
+TEST_F(game_at_a_terminal, answers_a_line_of_several_values_without_waiting)
+{
+    ASSERT_TRUE(await("Enter value:"));
+    type("\r2 3\r");
+    ASSERT_TRUE(await(on_screen(prompt(11))));
+    // The empty line is echoed but brings no second prompt.
+    EXPECT_EQ(screen, on_screen(banner + prompt(21) + "\n2 3\n" + takes(3) + prompt(16) + takes(2) + prompt(11)));
+}
+
+TEST_F(game_at_a_terminal, ends_with_status_1_and_no_key_wait_when_the_input_ends)
+{
+    ASSERT_TRUE(await("Enter value:"));
+    type("\x04"); // Ctrl+D at the start of a line
+    end_game();
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(screen.substr(awaited), "\r\n");
+    expect_terminal_as_it_was();
+}
+
+struct key_case {
+    const char* name;
+    // The bytes that the key sends, in the pieces that reach the terminal.
+    std::vector<std::string> pieces;
+};
+
+void PrintTo(const key_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class key_press : public game_at_a_terminal, public testing::WithParamInterface<key_case> {};
+
+TEST_P(key_press, ends_the_game_with_status_0_and_the_terminal_restored)
+{
+    play_to_the_end();
+    for (const std::string& piece : GetParam().pieces) {
+        type(piece);
+        std::this_thread::sleep_for(10ms);
+    }
+    end_game();
+    ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expect_terminal_as_it_was();
+    expect_nothing_more_on_screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    program, key_press,
+    testing::Values(key_case{"letter", {"x"}}, key_case{"enter", {"\r"}}, key_case{"ctrl_c", {"\x03"}},
+                    key_case{"ctrl_z", {"\x1a"}}, key_case{"ctrl_backslash", {"\x1c"}},
+                    key_case{"ctrl_s", {"\x13"}}, key_case{"cursor_up", {"\x1b[A"}}, key_case{"f1", {"\x1bOP"}},
+                    key_case{"page_down", {"\x1b[6~"}}, key_case{"escape", {"\x1b"}},
+                    // As over a slow connection: the bytes of one key apart.
+                    key_case{"f5_in_pieces", {"\x1b", "[15", "~"}}),
+    [](const testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
+
+class signal_during_the_key_wait : public game_at_a_terminal, public testing::WithParamInterface<int> {};
+
+TEST_P(signal_during_the_key_wait, ends_the_game_by_that_signal_with_the_terminal_restored)
+{
+    play_to_the_end();
+    ASSERT_EQ(kill(child, GetParam()), 0);
+    end_game();
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "wait status " << *status;
+    EXPECT_EQ(WTERMSIG(*status), GetParam());
+    expect_terminal_as_it_was();
+}
+
+INSTANTIATE_TEST_SUITE_P(program, signal_during_the_key_wait, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+} // namespace
