@@ -185,11 +185,13 @@ TEST_F(game_at_a_terminal, answers_a_line_of_several_values_without_waiting)
 TEST_F(game_at_a_terminal, ends_with_status_1_and_no_key_wait_when_the_input_ends)
 {
     ASSERT_TRUE(await("Enter value:"));
+    const std::size_t prompt_end = awaited;
     type("\x04"); // Ctrl+D at the start of a line
+    ASSERT_TRUE(await("\r\n"));
+    EXPECT_EQ(screen.substr(prompt_end), "\r\n");
     end_game();
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 1);
-    EXPECT_EQ(screen.substr(awaited), "\r\n");
     expect_terminal_as_it_was();
 }
 
