@@ -48,37 +48,33 @@ std::string dialogue_case_name(const testing::TestParamInfo<dialogue_case>& info
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    whole_games, dialogue,
-    testing::Values(
-        dialogue_case{"documented_game", "1\n9\n2\n3\n4\n",
-                      documented_game_output(),
-                      game_end::computer_won},
-        dialogue_case{"input_after_the_win_is_left_unread", "4 4 4 4 4 4\n",
-                      banner + prompt(21) + takes(1) + prompt(16) + takes(1) + prompt(11) + takes(1) + prompt(6) +
-                          takes(1) + wins,
-                      game_end::computer_won}),
-    dialogue_case_name);
+INSTANTIATE_TEST_SUITE_P(whole_games, dialogue,
+                         testing::Values(dialogue_case{"documented_game", "1\n9\n2\n3\n4\n", documented_game_output(),
+                                                       game_end::computer_won},
+                                         dialogue_case{"input_after_the_win_is_left_unread", "4 4 4 4 4 4\n",
+                                                       banner + prompt(21) + takes(1) + prompt(16) + takes(1) +
+                                                           prompt(11) + takes(1) + prompt(6) + takes(1) + wins,
+                                                       game_end::computer_won}),
+                         dialogue_case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     values_out_of_range, dialogue,
-    testing::Values(dialogue_case{"zero", "0\n2\n", banner + prompt(21) + invalid + prompt(21) + takes(3) + prompt(16) + ended,
-                                  game_end::input_ended},
-                    dialogue_case{"five", "5\n", banner + prompt(21) + invalid + prompt(21) + ended, game_end::input_ended},
-                    dialogue_case{"minus_one", "-1\n", banner + prompt(21) + invalid + prompt(21) + ended,
-                                  game_end::input_ended},
-                    dialogue_case{"hundred", "100\n", banner + prompt(21) + invalid + prompt(21) + ended,
-                                  game_end::input_ended},
-                    dialogue_case{"just_beyond_32_bits", "2147483648\n1\n",
-                                  banner + prompt(21) + invalid + prompt(21) + takes(4) + prompt(16) + ended,
-                                  game_end::input_ended},
-                    dialogue_case{"just_below_32_bits", "-2147483649\n", banner + prompt(21) + invalid + prompt(21) + ended,
-                                  game_end::input_ended},
-                    dialogue_case{"far_beyond_32_bits_at_the_end_of_input", "99999999999999999999",
-                                  banner + prompt(21) + invalid + prompt(21) + ended, game_end::input_ended},
-                    dialogue_case{"at_a_later_prompt", "3\n7\n", banner + prompt(21) + takes(2) + prompt(16) + invalid +
-                                                                  prompt(16) + ended,
-                                  game_end::input_ended}),
+    testing::Values(
+        dialogue_case{"zero", "0\n2\n", banner + prompt(21) + invalid + prompt(21) + takes(3) + prompt(16) + ended,
+                      game_end::input_ended},
+        dialogue_case{"five", "5\n", banner + prompt(21) + invalid + prompt(21) + ended, game_end::input_ended},
+        dialogue_case{"minus_one", "-1\n", banner + prompt(21) + invalid + prompt(21) + ended, game_end::input_ended},
+        dialogue_case{"hundred", "100\n", banner + prompt(21) + invalid + prompt(21) + ended, game_end::input_ended},
+        dialogue_case{"just_beyond_32_bits", "2147483648\n1\n",
+                      banner + prompt(21) + invalid + prompt(21) + takes(4) + prompt(16) + ended,
+                      game_end::input_ended},
+        dialogue_case{"just_below_32_bits", "-2147483649\n", banner + prompt(21) + invalid + prompt(21) + ended,
+                      game_end::input_ended},
+        dialogue_case{"far_beyond_32_bits_at_the_end_of_input", "99999999999999999999",
+                      banner + prompt(21) + invalid + prompt(21) + ended, game_end::input_ended},
+        dialogue_case{"at_a_later_prompt", "3\n7\n",
+                      banner + prompt(21) + takes(2) + prompt(16) + invalid + prompt(16) + ended,
+                      game_end::input_ended}),
     dialogue_case_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,12 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                     dialogue_case{"digits_then_a_comma", "3,4\n2\n",
                                   banner + prompt(21) + invalid + prompt(21) + takes(3) + prompt(16) + ended,
                                   game_end::input_ended},
-                    dialogue_case{"comma_at_a_later_prompt", "1\n2,\n", banner + prompt(21) + takes(4) + prompt(16) +
-                                                                            invalid + prompt(16) + ended,
+                    dialogue_case{"comma_at_a_later_prompt", "1\n2,\n",
+                                  banner + prompt(21) + takes(4) + prompt(16) + invalid + prompt(16) + ended,
                                   game_end::input_ended},
-                    dialogue_case{"text_after_a_valid_value_is_not_a_take", "1\nx", banner + prompt(21) + takes(4) +
-                                                                                      prompt(16) + invalid +
-                                                                                      prompt(16) + ended,
+                    dialogue_case{"text_after_a_valid_value_is_not_a_take", "1\nx",
+                                  banner + prompt(21) + takes(4) + prompt(16) + invalid + prompt(16) + ended,
                                   game_end::input_ended}),
     dialogue_case_name);
 

@@ -87,21 +87,31 @@ TEST_P(game_through_pipes, writes_the_exact_output_and_exit_status)
 
 INSTANTIATE_TEST_SUITE_P(
     program, game_through_pipes,
-    testing::Values(
-        pipe_case{"documented_game", {}, "1\n9\n2\n3\n4\n", documented_game_output(), 0},
-        pipe_case{"arguments_are_ignored", {"--help", "-v", "7"}, "1\n9\n2\n3\n4\n", documented_game_output(), 0},
-        pipe_case{"whole_game_on_one_line_without_a_line_break", {}, "1 1 1 1",
-                  banner + prompt(21) + takes(4) + prompt(16) + takes(4) + prompt(11) + takes(4) + prompt(6) +
-                      takes(4) + wins,
-                  0},
-        pipe_case{"empty_input", {}, "", banner + prompt(21) + ended, 1},
-        pipe_case{"input_ends_within_the_game", {}, "2\n3\n", banner + prompt(21) + takes(3) + prompt(16) + takes(2) +
-                                                              prompt(11) + ended,
-                  1},
-        pipe_case{"text_that_is_no_number", {}, "three\n3,4\n",
-                  banner + prompt(21) + invalid + prompt(21) + invalid + prompt(21) + ended, 1},
-        pipe_case{"number_beyond_32_bits_at_the_end", {}, "4294967296",
-                  banner + prompt(21) + invalid + prompt(21) + ended, 1}),
+    testing::Values(pipe_case{"documented_game", {}, "1\n9\n2\n3\n4\n", documented_game_output(), 0},
+                    pipe_case{
+                        "arguments_are_ignored", {"--help", "-v", "7"}, "1\n9\n2\n3\n4\n", documented_game_output(), 0},
+                    pipe_case{"whole_game_on_one_line_without_a_line_break",
+                              {},
+                              "1 1 1 1",
+                              banner + prompt(21) + takes(4) + prompt(16) + takes(4) + prompt(11) + takes(4) +
+                                  prompt(6) + takes(4) + wins,
+                              0},
+                    pipe_case{"empty_input", {}, "", banner + prompt(21) + ended, 1},
+                    pipe_case{"input_ends_within_the_game",
+                              {},
+                              "2\n3\n",
+                              banner + prompt(21) + takes(3) + prompt(16) + takes(2) + prompt(11) + ended,
+                              1},
+                    pipe_case{"text_that_is_no_number",
+                              {},
+                              "three\n3,4\n",
+                              banner + prompt(21) + invalid + prompt(21) + invalid + prompt(21) + ended,
+                              1},
+                    pipe_case{"number_beyond_32_bits_at_the_end",
+                              {},
+                              "4294967296",
+                              banner + prompt(21) + invalid + prompt(21) + ended,
+                              1}),
     [](const testing::TestParamInfo<pipe_case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -39,7 +39,7 @@ bool same_mode(const termios& a, const termios& b)
 }
 
 class game_at_a_terminal : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -139,7 +139,8 @@ protected:
     void expect_nothing_more_on_screen()
     {
         const std::string before = screen;
-        read_until(master, screen, [](const std::string&) { return false; }, 100ms);
+        read_until(
+            master, screen, [](const std::string&) { return false; }, 100ms);
         EXPECT_EQ(screen, before);
     }
 
@@ -160,8 +161,9 @@ TEST_F(game_at_a_terminal, shows_the_documented_game_and_then_waits_for_a_key)
     }
     ASSERT_TRUE(await(on_screen(wins)));
     // What the player types is the terminal's echo, Enter included.
-    EXPECT_EQ(screen, on_screen(banner + prompt(21) + "1\n" + takes(4) + prompt(16) + "9\n" + invalid + prompt(16) +
-                                "2\n" + takes(3) + prompt(11) + "3\n" + takes(2) + prompt(6) + "4\n" + takes(1) + wins));
+    EXPECT_EQ(screen,
+              on_screen(banner + prompt(21) + "1\n" + takes(4) + prompt(16) + "9\n" + invalid + prompt(16) + "2\n" +
+                        takes(3) + prompt(11) + "3\n" + takes(2) + prompt(6) + "4\n" + takes(1) + wins));
 
     ASSERT_TRUE(await_key_wait());
     EXPECT_TRUE(still_running_after(child, 300ms)) << "the game ended without a key press";
@@ -222,15 +224,15 @@ TEST_P(key_press, ends_the_game_with_status_0_and_the_terminal_restored)
     expect_nothing_more_on_screen();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    program, key_press,
-    testing::Values(key_case{"letter", {"x"}}, key_case{"enter", {"\r"}}, key_case{"ctrl_c", {"\x03"}},
-                    key_case{"ctrl_z", {"\x1a"}}, key_case{"ctrl_backslash", {"\x1c"}},
-                    key_case{"ctrl_s", {"\x13"}}, key_case{"cursor_up", {"\x1b[A"}}, key_case{"f1", {"\x1bOP"}},
-                    key_case{"page_down", {"\x1b[6~"}}, key_case{"escape", {"\x1b"}},
-                    // As over a slow connection: the bytes of one key apart.
-                    key_case{"f5_in_pieces", {"\x1b", "[15", "~"}}),
-    [](const testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(program, key_press,
+                         testing::Values(key_case{"letter", {"x"}}, key_case{"enter", {"\r"}},
+                                         key_case{"ctrl_c", {"\x03"}}, key_case{"ctrl_z", {"\x1a"}},
+                                         key_case{"ctrl_backslash", {"\x1c"}}, key_case{"ctrl_s", {"\x13"}},
+                                         key_case{"cursor_up", {"\x1b[A"}}, key_case{"f1", {"\x1bOP"}},
+                                         key_case{"page_down", {"\x1b[6~"}}, key_case{"escape", {"\x1b"}},
+                                         // As over a slow connection: the bytes of one key apart.
+                                         key_case{"f5_in_pieces", {"\x1b", "[15", "~"}}),
+                         [](const testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
 
 class signal_during_the_key_wait : public game_at_a_terminal, public testing::WithParamInterface<int> {};
 
