@@ -2,6 +2,7 @@
 
 #include "console.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -40,12 +41,8 @@ bool ending_signal_pending()
     if (sigpending(&pending) != 0) {
         return false;
     }
-    for (const int signal : ending_signals) {
-        if (sigismember(&pending, signal) == 1) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(ending_signals.begin(), ending_signals.end(),
+                       [&pending](int signal) { return sigismember(&pending, signal) == 1; });
 }
 
 // Waits until a key is pressed and reads all the bytes it sends, or until an
@@ -65,6 +62,7 @@ void read_one_key(int tty)
             return;
         }
     }
+    // Enough for the longest escape sequence that a key sends.
     std::array<char, 64> bytes{};
     if (read(tty, bytes.data(), bytes.size()) <= 0) {
         return;

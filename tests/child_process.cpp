@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -20,11 +21,8 @@ pid_t start_game(const std::vector<std::string>& arguments, int in, int out, int
 {
     std::vector<std::string> words{MATCHSTICKS_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv(words.size() + 1, nullptr);
+    std::transform(words.begin(), words.end(), argv.begin(), [](std::string& word) { return word.data(); });
 
     const pid_t child = fork();
     if (child != 0) {
@@ -35,7 +33,9 @@ pid_t start_game(const std::vector<std::string>& arguments, int in, int out, int
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
+    if (signal(SIGPIPE, SIG_DFL) == SIG_ERR) {
+        _exit(126);
+    }
     setsid();
     if (terminal) {
         ioctl(in, TIOCSCTTY, 0);
@@ -84,7 +84,7 @@ bool read_until(int fd, std::string& text, const std::function<bool(const std::s
     while (!done(text)) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= 0ms) {
+        if (left <= std::chrono::milliseconds::zero()) {
             return false;
         }
         pollfd readable{fd, POLLIN, 0};

@@ -5,11 +5,11 @@
 
 #include <string>
 
-inline const std::string banner = "MATCHSTICK GAME\nOn each turn enter a value between 1 and 4\n";
-inline const std::string invalid = "Value entered is not valid ( Valid range: 1 =< Value >=4 )\n";
-inline const std::string wins = "Computer wins\n";
+constexpr const char* banner = "MATCHSTICK GAME\nOn each turn enter a value between 1 and 4\n";
+constexpr const char* invalid = "Value entered is not valid ( Valid range: 1 =< Value >=4 )\n";
+constexpr const char* wins = "Computer wins\n";
 // What the game writes when the input ends at a prompt.
-inline const std::string ended = "\n";
+constexpr const char* ended = "\n";
 
 inline std::string prompt(int remaining)
 {
@@ -25,7 +25,7 @@ inline std::string takes(int computer_take)
 // nothing echoes what the player types.
 inline std::string documented_game_output()
 {
-    return banner + prompt(21) + takes(4) + prompt(16) + invalid + prompt(16) + takes(3) + prompt(11) + takes(2) +
+    return std::string(banner) + prompt(21) + takes(4) + prompt(16) + invalid + prompt(16) + takes(3) + prompt(11) + takes(2) +
            prompt(6) + takes(1) + wins;
 }
 

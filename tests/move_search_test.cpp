@@ -22,10 +22,8 @@ std::vector<evaluation> evaluations_of(std::int32_t count)
 
 std::vector<std::int32_t> counts_of(const std::vector<evaluation>& evaluations)
 {
-    std::vector<std::int32_t> counts;
-    for (const evaluation& e : evaluations) {
-        counts.push_back(e.count);
-    }
+    std::vector<std::int32_t> counts(evaluations.size());
+    std::transform(evaluations.begin(), evaluations.end(), counts.begin(), [](const evaluation& e) { return e.count; });
     return counts;
 }
 

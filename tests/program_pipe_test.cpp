@@ -30,13 +30,15 @@ pipe_ends make_pipe()
 struct run_result {
     std::string output;
     std::string errors;
-    std::optional<int> status;
+    std::optional<int> status{};
 };
 
 run_result run_through_pipes(const std::string& input, const std::vector<std::string>& arguments)
 {
     // A game that ends before it has read all of its input must not end the test.
-    std::signal(SIGPIPE, SIG_IGN);
+    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+        ADD_FAILURE() << "SIGPIPE cannot be ignored";
+    }
     const pipe_ends in = make_pipe();
     const pipe_ends out = make_pipe();
     const pipe_ends err = make_pipe();

@@ -58,7 +58,7 @@ class game_at_a_terminal : public testing::Test {
     void TearDown() override
     {
         if (child > 0 && !status) {
-            wait_for_exit(child, 0ms);
+            wait_for_exit(child, std::chrono::milliseconds::zero());
         }
         close(terminal);
         close(master);
@@ -85,7 +85,7 @@ class game_at_a_terminal : public testing::Test {
 
     // Waits until the game has taken the terminal out of line mode to read
     // one key.
-    bool await_key_wait() const
+    [[nodiscard]] bool await_key_wait() const
     {
         const auto deadline = std::chrono::steady_clock::now() + child_timeout;
         termios mode{};
@@ -123,7 +123,7 @@ class game_at_a_terminal : public testing::Test {
 
     // What the shell would read next.  Out of line mode, so that a part of
     // a line counts too.
-    std::string pending_input() const
+    [[nodiscard]] std::string pending_input() const
     {
         termios mode{};
         tcgetattr(terminal, &mode);
@@ -148,7 +148,7 @@ class game_at_a_terminal : public testing::Test {
     int terminal = -1;
     termios mode_before{};
     pid_t child = -1;
-    std::optional<int> status;
+    std::optional<int> status{};
     std::string screen;
     std::size_t awaited = 0;
 };
@@ -200,6 +200,7 @@ TEST_F(game_at_a_terminal, ends_with_status_1_and_no_key_wait_when_the_input_end
 struct key_case {
     const char* name;
     // The bytes that the key sends, in the pieces that reach the terminal.
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::vector<std::string> pieces;
 };
 
