@@ -2,11 +2,12 @@
 
 namespace {
 
-std::int32_t search(std::int32_t count, int depth, const evaluation_observer* observer)
+// The search is written once, for any observer: the game's own calls pass
+// one that does nothing, which the compiler then leaves out altogether.
+template <typename Observer>
+std::int32_t search(std::int32_t count, int depth, const Observer& observe)
 {
-    if (observer != nullptr) {
-        (*observer)(count, depth);
-    }
+    observe(count, depth);
     // Every take from 6 leaves 2 to 5, and from each of those the other side
     // can leave one.
     if (count == 6) {
@@ -21,7 +22,7 @@ std::int32_t search(std::int32_t count, int depth, const evaluation_observer* ob
         // a winning take again.
         bool wins = true;
         for (std::int32_t answer = 1; answer <= 4 && wins; ++answer) {
-            wins = search(count - take - answer, depth + 1, observer) != 0;
+            wins = search(count - take - answer, depth + 1, observe) != 0;
         }
         if (wins) {
             return take;
@@ -34,10 +35,10 @@ std::int32_t search(std::int32_t count, int depth, const evaluation_observer* ob
 
 std::int32_t computer_move(std::int32_t count)
 {
-    return search(count, 1, nullptr);
+    return search(count, 1, [](std::int32_t, int) {});
 }
 
 std::int32_t computer_move(std::int32_t count, const evaluation_observer& observer)
 {
-    return search(count, 1, &observer);
+    return search(count, 1, observer);
 }
