@@ -78,7 +78,8 @@ bool follows_the_rules(std::string_view output, game_end end)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::istringstream in(std::string(data, data + size));
+    // libFuzzer hands the input over as a pointer and a size.
+    std::istringstream in(std::string(data, data + size)); // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
     std::ostringstream out;
     const game_end end = play_game(in, out);
     if (!follows_the_rules(out.str(), end)) {

@@ -4,8 +4,7 @@ namespace {
 
 // The search is written once, for any observer: the game's own calls pass
 // one that does nothing, which the compiler then leaves out altogether.
-template <typename Observer>
-std::int32_t search(std::int32_t count, int depth, const Observer& observe)
+template <typename Observer> std::int32_t search(std::int32_t count, int depth, const Observer& observe)
 {
     observe(count, depth);
     // Every take from 6 leaves 2 to 5, and from each of those the other side

@@ -25,8 +25,8 @@ inline std::string takes(int computer_take)
 // nothing echoes what the player types.
 inline std::string documented_game_output()
 {
-    return std::string(banner) + prompt(21) + takes(4) + prompt(16) + invalid + prompt(16) + takes(3) + prompt(11) + takes(2) +
-           prompt(6) + takes(1) + wins;
+    return std::string(banner) + prompt(21) + takes(4) + prompt(16) + invalid + prompt(16) + takes(3) + prompt(11) +
+           takes(2) + prompt(6) + takes(1) + wins;
 }
 
 #endif
