@@ -13,16 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifndef MATCHSTICKS_PROGRAM
-#error "MATCHSTICKS_PROGRAM must name the game's executable"
-#endif
-
-pid_t start_game(const std::vector<std::string>& arguments, int in, int out, int err, bool terminal)
+pid_t start_program(std::vector<std::string> command, int in, int out, int err, bool terminal)
 {
-    std::vector<std::string> words{MATCHSTICKS_PROGRAM};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv(words.size() + 1, nullptr);
-    std::transform(words.begin(), words.end(), argv.begin(), [](std::string& word) { return word.data(); });
+    std::vector<char*> argv(command.size() + 1, nullptr);
+    std::transform(command.begin(), command.end(), argv.begin(), [](std::string& word) { return word.data(); });
 
     const pid_t child = fork();
     if (child != 0) {

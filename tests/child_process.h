@@ -16,10 +16,10 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds child_timeout = 10s;
 
-// Starts the game with the given arguments and standard streams in a session
-// of its own.  With terminal set, in must be a terminal, which then becomes
-// the game's controlling terminal; otherwise the game has none.
-pid_t start_game(const std::vector<std::string>& arguments, int in, int out, int err, bool terminal);
+// Starts command, its program first, with the given standard streams in a
+// session of its own.  With terminal set, in must be a terminal, which then
+// becomes the program's controlling terminal; otherwise it has none.
+pid_t start_program(std::vector<std::string> command, int in, int out, int err, bool terminal);
 
 // The child's wait status once it has ended, or nothing if it is still
 // running after timeout; it is then killed.

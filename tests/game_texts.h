@@ -21,6 +21,20 @@ inline std::string takes(int computer_take)
     return "Computer takes " + std::to_string(computer_take) + " matchsticks\n";
 }
 
+// text with each line break written as line_break.
+inline std::string with_line_break(const std::string& text, const std::string& line_break)
+{
+    std::string written;
+    for (const char c : text) {
+        if (c == '\n') {
+            written += line_break;
+        } else {
+            written += c;
+        }
+    }
+    return written;
+}
+
 // The documented game: the player enters 1, 9, 2, 3 and 4.  Through a pipe
 // nothing echoes what the player types.
 inline std::string documented_game_output()

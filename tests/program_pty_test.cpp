@@ -2,6 +2,7 @@
 // console would: typing after each prompt, then pressing a key at the end.
 
 #include "child_process.h"
+#include "game_command.h"
 #include "game_texts.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,7 @@ namespace {
 // A terminal shows each line break as carriage return and line feed.
 std::string on_screen(const std::string& text)
 {
-    std::string shown;
-    for (const char c : text) {
-        if (c == '\n') {
-            shown += '\r';
-        }
-        shown += c;
-    }
-    return shown;
+    return with_line_break(text, "\r\n");
 }
 
 bool same_mode(const termios& a, const termios& b)
@@ -51,7 +45,7 @@ class game_at_a_terminal : public testing::Test {
         terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
         ASSERT_GE(terminal, 0);
         ASSERT_EQ(tcgetattr(terminal, &mode_before), 0);
-        child = start_game({}, terminal, terminal, terminal, true);
+        child = start_program({GAME_COMMAND}, terminal, terminal, terminal, true);
         ASSERT_GT(child, 0);
     }
 
