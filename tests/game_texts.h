@@ -4,6 +4,7 @@
 // The game's texts, to write the expected output of a test with.
 
 #include <string>
+#include <string_view>
 
 constexpr const char* banner = "MATCHSTICK GAME\nOn each turn enter a value between 1 and 4\n";
 constexpr const char* invalid = "Value entered is not valid ( Valid range: 1 =< Value >=4 )\n";
@@ -22,7 +23,7 @@ inline std::string takes(int computer_take)
 }
 
 // text with each line break written as line_break.
-inline std::string with_line_break(const std::string& text, const std::string& line_break)
+inline std::string with_line_break(const std::string& text, std::string_view line_break)
 {
     std::string written;
     for (const char c : text) {

@@ -44,7 +44,7 @@ run_result run_through_pipes(const std::string& input, const std::vector<std::st
     const pipe_ends in = make_pipe();
     const pipe_ends out = make_pipe();
     const pipe_ends err = make_pipe();
-    std::vector<std::string> command{GAME_COMMAND};
+    std::vector<std::string> command(game_command.begin(), game_command.end());
     command.insert(command.end(), arguments.begin(), arguments.end());
     const pid_t child = start_program(command, in.read_end, out.write_end, err.write_end, false);
     close(in.read_end);
@@ -85,7 +85,7 @@ TEST_P(game_through_pipes, writes_the_exact_output_and_exit_status)
     const pipe_case& expected = GetParam();
     const run_result run = run_through_pipes(expected.input, expected.arguments);
     ASSERT_TRUE(run.status.has_value()) << "the game did not end; it wrote:\n" << run.output;
-    EXPECT_EQ(run.output, with_line_break(expected.output, GAME_LINE_BREAK));
+    EXPECT_EQ(run.output, with_line_break(expected.output, game_line_break));
     EXPECT_EQ(run.errors, "");
     ASSERT_TRUE(WIFEXITED(*run.status)) << "wait status " << *run.status;
     EXPECT_EQ(WEXITSTATUS(*run.status), expected.exit_status);
