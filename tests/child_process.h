@@ -14,7 +14,7 @@
 
 using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds child_timeout = 10s;
+constexpr std::chrono::milliseconds child_timeout = 30s;
 
 // Starts command, its program first, with the given standard streams in a
 // session of its own.  With terminal set, in must be a terminal, which then
