@@ -13,7 +13,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-pid_t start_program(std::vector<std::string> command, int in, int out, int err, bool terminal)
+namespace {
+
+void set_stream(int fd, int stream)
+{
+    if (fd == closed_stream) {
+        close(stream);
+    } else {
+        dup2(fd, stream);
+    }
+}
+
+} // namespace
+
+pid_t start_program(std::vector<std::string> command, const child_setup& setup)
 {
     std::vector<char*> argv(command.size() + 1, nullptr);
     std::transform(command.begin(), command.end(), argv.begin(), [](std::string& word) { return word.data(); });
@@ -27,16 +40,16 @@ pid_t start_program(std::vector<std::string> command, int in, int out, int err, 
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (signal(SIGPIPE, SIG_DFL) == SIG_ERR) {
+    if (signal(SIGPIPE, setup.sigpipe_ignored ? SIG_IGN : SIG_DFL) == SIG_ERR) {
         _exit(126);
     }
     setsid();
-    if (terminal) {
-        ioctl(in, TIOCSCTTY, 0);
+    if (setup.terminal) {
+        ioctl(setup.in, TIOCSCTTY, 0);
     }
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
+    set_stream(setup.in, STDIN_FILENO);
+    set_stream(setup.out, STDOUT_FILENO);
+    set_stream(setup.err, STDERR_FILENO);
     // A game ended by SIGQUIT leaves no core file behind.
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);

@@ -16,10 +16,24 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds child_timeout = 30s;
 
-// Starts command, its program first, with the given standard streams in a
-// session of its own.  With terminal set, in must be a terminal, which then
-// becomes the program's controlling terminal; otherwise it has none.
-pid_t start_program(std::vector<std::string> command, int in, int out, int err, bool terminal);
+// A standard stream that the child finds closed.
+constexpr int closed_stream = -1;
+
+struct child_setup {
+    // The child's standard input, output and error.
+    int in = closed_stream;
+    int out = closed_stream;
+    int err = closed_stream;
+    // With terminal set, in must be a terminal, which then becomes the
+    // child's controlling terminal; otherwise it has none.
+    bool terminal = false;
+    // As a parent that ignores SIGPIPE leaves it ignored in its children;
+    // otherwise the child starts with its default action.
+    bool sigpipe_ignored = false;
+};
+
+// Starts command, its program first, in a session of its own.
+pid_t start_program(std::vector<std::string> command, const child_setup& setup);
 
 // The child's wait status once it has ended, or nothing if it is still
 // running after timeout; it is then killed.

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 namespace {
@@ -138,5 +140,96 @@ TEST(play_game, every_run_of_valid_takes_ends_in_the_computers_win)
         EXPECT_EQ(game.end, game_end::computer_won) << "input " << input;
     }
 }
+
+// An output with room for a fixed number of characters, which then fails
+// as a full disk does.
+class output_with_room : public std::streambuf {
+  public:
+    explicit output_with_room(std::size_t room) : room(room) {}
+
+    [[nodiscard]] const std::string& written() const
+    {
+        return text;
+    }
+
+  protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::not_eof(c);
+        }
+        if (text.size() == room) {
+            return traits_type::eof();
+        }
+        text += traits_type::to_char_type(c);
+        return c;
+    }
+
+  private:
+    std::size_t room;
+    std::string text;
+};
+
+struct lost_output_case {
+    const char* name;
+    std::string input;
+    // All that the game writes when its output does not fail.
+    std::string output;
+    // How much of it reaches the output before the output fails.
+    std::size_t room;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    std::string input_left_unread;
+};
+
+void PrintTo(const lost_output_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class output_that_fails : public testing::TestWithParam<lost_output_case> {};
+
+TEST_P(output_that_fails, stops_the_game_before_it_reads_again)
+{
+    const lost_output_case& expected = GetParam();
+    std::istringstream in(expected.input);
+    output_with_room output(expected.room);
+    std::ostream out(&output);
+    EXPECT_EQ(play_game(in, out), game_end::output_failed);
+    EXPECT_EQ(output.written(), expected.output.substr(0, expected.room));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected.input_left_unread);
+}
+
+// The player takes 1 on every turn.
+std::string game_of_ones_output()
+{
+    return banner + prompt(21) + takes(4) + prompt(16) + takes(4) + prompt(11) + takes(4) + prompt(6) + takes(4) + wins;
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    play_game, output_that_fails,
+    testing::Values(
+        lost_output_case{"within_the_banner", "1\n", banner + prompt(21), 10, "1\n"},
+        lost_output_case{"at_the_last_character_of_the_first_prompt", "1\n", banner + prompt(21),
+                         (banner + prompt(21)).size() - 1, "1\n"},
+        lost_output_case{"within_the_reply_to_a_take", "1\n2\n", banner + prompt(21) + takes(4) + prompt(16),
+                         (banner + prompt(21)).size() + 3, "\n2\n"},
+        lost_output_case{"within_the_message_for_an_invalid_value", "9\n1\n",
+                         banner + prompt(21) + invalid + prompt(21), (banner + prompt(21)).size() + 5, "\n1\n"},
+        lost_output_case{"among_many_invalid_values", repeated("0\n", 1000), banner + prompt(21) + invalid + prompt(21),
+                         (banner + prompt(21) + invalid).size() + 1, "\n" + repeated("0\n", 999)},
+        lost_output_case{"at_the_last_character_of_the_win", "1 1 1 1 1", game_of_ones_output(),
+                         game_of_ones_output().size() - 1, " 1"},
+        lost_output_case{"at_the_line_break_after_the_input_ended", "", banner + prompt(21) + ended,
+                         (banner + prompt(21)).size(), ""}),
+    [](const testing::TestParamInfo<lost_output_case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string_view>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,34 +38,92 @@ struct run_result {
     std::optional<int> status{};
 };
 
-run_result run_through_pipes(const std::string& input, const std::vector<std::string>& arguments)
+// Where the game's standard output goes.
+enum class output_to {
+    pipe,
+    full_device, // a full disk, as /dev/full is
+    closed,
+    pipe_without_reader,
+};
+
+struct run_setup {
+    std::string input;
+    std::vector<std::string> arguments{};
+    output_to output = output_to::pipe;
+    // The input repeated without end, for as long as the game reads it.
+    bool endless_input = false;
+    bool sigpipe_ignored = false;
+};
+
+// Writes text to fd, or text over and over with endless set, until fd can
+// no longer be written; then closes it.
+void feed(int fd, const std::string& text, bool endless)
+{
+    do {
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const ssize_t wrote = write(fd, rest.data(), rest.size());
+            if (wrote <= 0) {
+                close(fd);
+                return;
+            }
+            rest.remove_prefix(static_cast<std::size_t>(wrote));
+        }
+    } while (endless);
+    close(fd);
+}
+
+run_result run_game(const run_setup& run)
 {
     // A game that ends before it has read all of its input must not end the test.
     if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
         ADD_FAILURE() << "SIGPIPE cannot be ignored";
     }
     const pipe_ends in = make_pipe();
-    const pipe_ends out = make_pipe();
     const pipe_ends err = make_pipe();
+    pipe_ends out{};
+    if (run.output == output_to::full_device) {
+        out.write_end = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    } else if (run.output != output_to::closed) {
+        out = make_pipe();
+    }
+    if (run.output == output_to::pipe_without_reader) {
+        close(out.read_end);
+        out.read_end = -1;
+    }
     std::vector<std::string> command(game_command.begin(), game_command.end());
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    const pid_t child = start_program(command, in.read_end, out.write_end, err.write_end, false);
+    command.insert(command.end(), run.arguments.begin(), run.arguments.end());
+    child_setup setup;
+    setup.in = in.read_end;
+    setup.out = out.write_end;
+    setup.err = err.write_end;
+    setup.sigpipe_ignored = run.sigpipe_ignored;
+    const pid_t child = start_program(command, setup);
     close(in.read_end);
     close(out.write_end);
     close(err.write_end);
-    if (!input.empty() && write(in.write_end, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-        ADD_FAILURE() << "the game did not take all of its input";
-    }
-    close(in.write_end);
+    // The game's input flows in while its output is read.
+    std::thread feeder(feed, in.write_end, run.input, run.endless_input);
 
     run_result result;
     const auto until_end = [](const std::string&) { return false; };
-    read_until(out.read_end, result.output, until_end);
+    if (out.read_end >= 0) {
+        read_until(out.read_end, result.output, until_end);
+        close(out.read_end);
+    }
     read_until(err.read_end, result.errors, until_end);
-    close(out.read_end);
     close(err.read_end);
     result.status = wait_for_exit(child);
+    feeder.join();
     return result;
+}
+
+run_result run_through_pipes(const std::string& input, const std::vector<std::string>& arguments)
+{
+    run_setup run;
+    run.input = input;
+    run.arguments = arguments;
+    return run_game(run);
 }
 
 struct pipe_case {
@@ -125,5 +186,76 @@ INSTANTIATE_TEST_SUITE_P(
                   banner + prompt(21) + invalid + prompt(21) + ended,
                   1}),
     [](const testing::TestParamInfo<pipe_case>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+struct lost_output_case {
+    const char* name;
+    run_setup run;
+    // The reason that the game gives after what it could not write, or
+    // nullptr where the platform has words of its own for it.
+    const char* reason;
+};
+
+void PrintTo(const lost_output_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+run_setup lost_output(output_to output, bool endless_input, bool sigpipe_ignored)
+{
+    run_setup run;
+    run.input = endless_input ? "0\n" : "1\n9\n2\n3\n4\n";
+    run.output = output;
+    run.endless_input = endless_input;
+    run.sigpipe_ignored = sigpipe_ignored;
+    return run;
+}
+
+class game_whose_output_is_lost : public testing::TestWithParam<lost_output_case> {};
+
+TEST_P(game_whose_output_is_lost, stops_at_once_and_says_why)
+{
+    const lost_output_case& expected = GetParam();
+    const run_result run = run_game(expected.run);
+    ASSERT_TRUE(run.status.has_value()) << "the game did not stop";
+    const std::string message = "matchsticks: cannot write the game's output: ";
+    if (expected.reason != nullptr) {
+        EXPECT_EQ(run.errors, with_line_break(message + expected.reason + "\n", game_line_break));
+    } else {
+        EXPECT_EQ(run.errors.substr(0, message.size()), message);
+        EXPECT_GT(run.errors.size(), message.size() + std::string_view(game_line_break).size());
+    }
+    ASSERT_TRUE(WIFEXITED(*run.status)) << "wait status " << *run.status;
+    EXPECT_EQ(WEXITSTATUS(*run.status), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    program, game_whose_output_is_lost,
+    testing::Values(
+        lost_output_case{"on_a_full_disk", lost_output(output_to::full_device, false, false),
+                         "No space left on device"},
+        lost_output_case{"on_a_full_disk_with_endless_input", lost_output(output_to::full_device, true, false),
+                         "No space left on device"},
+        lost_output_case{"when_it_is_closed", lost_output(output_to::closed, false, false), "Bad file descriptor"},
+        // Wine's C runtime calls a broken pipe an invalid argument.
+        lost_output_case{"when_its_reader_is_gone_and_sigpipe_is_ignored",
+                         lost_output(output_to::pipe_without_reader, true, true),
+                         game_has_sigpipe ? "Broken pipe" : nullptr}),
+    [](const testing::TestParamInfo<lost_output_case>& info) { return std::string(info.param.name); });
+
+TEST(game_whose_output_is_lost, is_ended_by_a_default_sigpipe_when_its_reader_is_gone)
+{
+    if (!game_has_sigpipe) {
+        GTEST_SKIP() << "the game's platform has no SIGPIPE; there the write fails as when SIGPIPE is ignored";
+    }
+    const run_result run = run_game(lost_output(output_to::pipe_without_reader, true, false));
+    ASSERT_TRUE(run.status.has_value()) << "the game did not stop";
+    EXPECT_EQ(run.errors, "");
+    ASSERT_TRUE(WIFSIGNALED(*run.status)) << "wait status " << *run.status;
+    EXPECT_EQ(WTERMSIG(*run.status), SIGPIPE);
+}
 
 } // namespace

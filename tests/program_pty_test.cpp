@@ -45,7 +45,10 @@ class game_at_a_terminal : public testing::Test {
         terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
         ASSERT_GE(terminal, 0);
         ASSERT_EQ(tcgetattr(terminal, &mode_before), 0);
-        child = start_program({game_command.begin(), game_command.end()}, terminal, terminal, terminal, true);
+        child_setup setup;
+        setup.in = setup.out = setup.err = terminal;
+        setup.terminal = true;
+        child = start_program({game_command.begin(), game_command.end()}, setup);
         ASSERT_GT(child, 0);
     }
 

@@ -24,7 +24,7 @@ ExternalProject_Add(windows_game
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${windows_build}
     CMAKE_ARGS --toolchain ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
-               -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+               -DCMAKE_BUILD_TYPE=Release
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${windows_build}/matchsticks.exe
     INSTALL_COMMAND "")
@@ -37,7 +37,7 @@ set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 
 list(JOIN wine_environment "\", \"" quoted_environment)
 game_command_header(${CMAKE_CURRENT_BINARY_DIR}/windows
-    "\"${ENV_PROGRAM}\", \"${quoted_environment}\", \"${WINE}\", \"${windows_build}/matchsticks.exe\"" "\\r\\n")
+    "\"${ENV_PROGRAM}\", \"${quoted_environment}\", \"${WINE}\", \"${windows_build}/matchsticks.exe\"" "\\r\\n" false)
 matchsticks_test(windows_program_test program_pipe_test.cpp)
 target_include_directories(windows_program_test PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/windows)
 target_link_libraries(windows_program_test PRIVATE child_process)
