@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,11 +20,11 @@ namespace {
 constexpr std::array<int, 4> ending_signals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // How often the wait looks for a held-back signal.
-constexpr int signal_check_ms = 100;
+constexpr std::chrono::milliseconds signal_check{100};
 
 // The bytes of one key (an escape sequence, say) arrive together; a gap
 // longer than this ends the key.
-constexpr int key_gap_ms = 50;
+constexpr std::chrono::milliseconds key_gap{50};
 
 sigset_t signal_set()
 {
@@ -45,16 +46,29 @@ bool ending_signal_pending()
                        [&pending](int signal) { return sigismember(&pending, signal) == 1; });
 }
 
+// Whether the terminal has input, or has hung up, within timeout; -1 on an
+// error.  Not poll(): on macOS it does not support terminals.
+int wait_for_input(int tty, std::chrono::milliseconds timeout)
+{
+    if (tty >= FD_SETSIZE) {
+        return -1;
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(tty, &readable);
+    timeval time_left{0, static_cast<suseconds_t>(std::chrono::microseconds(timeout).count())};
+    return select(tty + 1, &readable, nullptr, nullptr, &time_left);
+}
+
 // Waits until a key is pressed and reads all the bytes it sends, or until an
 // ending signal is held back, or until the terminal can no longer be read.
 void read_one_key(int tty)
 {
-    pollfd readable{tty, POLLIN, 0};
     for (;;) {
         if (ending_signal_pending()) {
             return;
         }
-        const int ready = poll(&readable, 1, signal_check_ms);
+        const int ready = wait_for_input(tty, signal_check);
         if (ready > 0) {
             break;
         }
@@ -67,7 +81,7 @@ void read_one_key(int tty)
     if (read(tty, bytes.data(), bytes.size()) <= 0) {
         return;
     }
-    while (poll(&readable, 1, key_gap_ms) > 0) {
+    while (wait_for_input(tty, key_gap) > 0) {
         if (read(tty, bytes.data(), bytes.size()) <= 0) {
             return;
         }

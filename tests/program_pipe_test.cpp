@@ -234,16 +234,16 @@ TEST_P(game_whose_output_is_lost, stops_at_once_and_says_why)
 
 INSTANTIATE_TEST_SUITE_P(
     program, game_whose_output_is_lost,
-    testing::Values(
-        lost_output_case{"on_a_full_disk", lost_output(output_to::full_device, false, false),
-                         "No space left on device"},
-        lost_output_case{"on_a_full_disk_with_endless_input", lost_output(output_to::full_device, true, false),
-                         "No space left on device"},
-        lost_output_case{"when_it_is_closed", lost_output(output_to::closed, false, false), "Bad file descriptor"},
-        // Wine's C runtime calls a broken pipe an invalid argument.
-        lost_output_case{"when_its_reader_is_gone_and_sigpipe_is_ignored",
-                         lost_output(output_to::pipe_without_reader, true, true),
-                         game_has_sigpipe ? "Broken pipe" : nullptr}),
+    testing::Values(lost_output_case{"on_a_full_disk", lost_output(output_to::full_device, false, false),
+                                     "No space left on device"},
+                    lost_output_case{"on_a_full_disk_with_endless_input",
+                                     lost_output(output_to::full_device, true, false), "No space left on device"},
+                    lost_output_case{"when_it_is_closed", lost_output(output_to::closed, false, false),
+                                     "Bad file descriptor"},
+                    // Wine's C runtime calls a broken pipe an invalid argument.
+                    lost_output_case{"when_its_reader_is_gone_and_sigpipe_is_ignored",
+                                     lost_output(output_to::pipe_without_reader, true, true),
+                                     game_has_sigpipe ? "Broken pipe" : nullptr}),
     [](const testing::TestParamInfo<lost_output_case>& info) { return std::string(info.param.name); });
 
 TEST(game_whose_output_is_lost, is_ended_by_a_default_sigpipe_when_its_reader_is_gone)

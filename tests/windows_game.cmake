@@ -5,7 +5,6 @@
 find_program(MINGW_CXX x86_64-w64-mingw32-g++)
 find_program(WINE wine)
 find_program(WINEBOOT wineboot)
-find_program(ENV_PROGRAM env)
 
 if(NOT MINGW_CXX OR NOT WINE OR NOT WINEBOOT)
     set(needs "the MinGW-w64 cross compiler and Wine (Debian: g++-mingw-w64-x86-64 wine)")
