@@ -3,6 +3,7 @@
 // cases run against the Windows build of the game under Wine.
 
 #include "child_process.h"
+#include "dialogue_cases.h"
 #include "game_command.h"
 #include "game_texts.h"
 
@@ -139,6 +140,11 @@ void PrintTo(const pipe_case& c, std::ostream* out)
     *out << c.name;
 }
 
+std::string pipe_case_name(const testing::TestParamInfo<pipe_case>& info)
+{
+    return info.param.name;
+}
+
 class game_through_pipes : public testing::TestWithParam<pipe_case> {};
 
 TEST_P(game_through_pipes, writes_the_exact_output_and_exit_status)
@@ -155,7 +161,6 @@ TEST_P(game_through_pipes, writes_the_exact_output_and_exit_status)
 INSTANTIATE_TEST_SUITE_P(
     program, game_through_pipes,
     testing::Values(
-        pipe_case{"documented_game", {}, "1\n9\n2\n3\n4\n", documented_game_output(), 0},
         pipe_case{"line_breaks_of_windows_in_the_input", {}, "1\r\n9\r\n2\r\n3\r\n4\r\n", documented_game_output(), 0},
         pipe_case{"arguments_are_ignored", {"--help", "-v", "7"}, "1\n9\n2\n3\n4\n", documented_game_output(), 0},
         pipe_case{"whole_game_on_one_line_without_a_line_break",
@@ -164,7 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
                   banner + prompt(21) + takes(4) + prompt(16) + takes(4) + prompt(11) + takes(4) + prompt(6) +
                       takes(4) + wins,
                   0},
-        pipe_case{"empty_input", {}, "", banner + prompt(21) + ended, 1},
         pipe_case{"input_ends_within_the_game",
                   {},
                   "2\n3\n",
@@ -185,7 +189,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "4294967296",
                   banner + prompt(21) + invalid + prompt(21) + ended,
                   1}),
-    [](const testing::TestParamInfo<pipe_case>& info) { return std::string(info.param.name); });
+    pipe_case_name);
+
+// The dialogue's own cases, played by the built game.
+std::vector<pipe_case> through_pipes(const std::vector<dialogue_case>& dialogues)
+{
+    std::vector<pipe_case> cases;
+    cases.reserve(dialogues.size());
+    for (const dialogue_case& dialogue : dialogues) {
+        cases.push_back(
+            {dialogue.name, {}, dialogue.input, dialogue.output, dialogue.end == game_end::computer_won ? 0 : 1});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(whole_games, game_through_pipes, testing::ValuesIn(through_pipes(whole_games())),
+                         pipe_case_name);
+INSTANTIATE_TEST_SUITE_P(values_out_of_range, game_through_pipes,
+                         testing::ValuesIn(through_pipes(values_out_of_range())), pipe_case_name);
+INSTANTIATE_TEST_SUITE_P(read_rules, game_through_pipes, testing::ValuesIn(through_pipes(read_rules())),
+                         pipe_case_name);
+INSTANTIATE_TEST_SUITE_P(reads_without_a_number, game_through_pipes,
+                         testing::ValuesIn(through_pipes(reads_without_a_number())), pipe_case_name);
 
 } // namespace
 

@@ -1,0 +1,67 @@
+# The game built as on the other platforms that players have, each as a
+# project of its own, and tested here: with a compiler that takes the
+# options that Apple's clang takes, with libc++ (the C++ library of macOS
+# and FreeBSD), and for Windows, run under Wine.  Where the tools for a
+# build are missing its tests are skipped, except in CI, where they must run.
+
+include(ExternalProject)
+
+# other_build(name [configure argument...]): the game built from these
+# sources in the build's folder name, as name_game.
+function(other_build name)
+    ExternalProject_Add(${name}_game
+        SOURCE_DIR ${PROJECT_SOURCE_DIR}
+        BINARY_DIR ${PROJECT_BINARY_DIR}/${name}
+        CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release ${ARGN}
+        BUILD_ALWAYS ON
+        INSTALL_COMMAND "")
+endfunction()
+
+function(skip_tests name needs)
+    if("$ENV{CI}")
+        message(FATAL_ERROR "The ${name} tests need ${needs}.")
+    endif()
+    message(STATUS "Skipping the ${name} tests: they need ${needs}.")
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "skipped: the ${name} tests need ${needs}.")
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
+endfunction()
+
+# Apple's clang has no static C++ runtime; the default configure must still
+# build a game that plays.
+other_build(compiler_as_on_macos -DCMAKE_CXX_COMPILER=${CMAKE_CURRENT_SOURCE_DIR}/platforms/c++_as_on_macos)
+program_tests(NAME compiler_as_on_macos_test PREFIX compiler_as_on_macos
+    COMMAND ${PROJECT_BINARY_DIR}/compiler_as_on_macos/matchsticks
+    SOURCES program_pipe_test.cpp DEPENDS compiler_as_on_macos_game)
+
+# The read rules rest on the C++ library's number extraction.
+find_program(CLANG_CXX clang++)
+set(libcxx_probe ${CMAKE_CURRENT_BINARY_DIR}/libcxx_probe)
+file(WRITE ${libcxx_probe}.cpp "#include <iostream>\nint main() { std::cout << 1; }\n")
+if(CLANG_CXX)
+    execute_process(COMMAND ${CLANG_CXX} -stdlib=libc++ ${libcxx_probe}.cpp -o ${libcxx_probe}
+        RESULT_VARIABLE libcxx_missing OUTPUT_QUIET ERROR_QUIET)
+endif()
+if(CLANG_CXX AND NOT libcxx_missing)
+    other_build(libcxx -DCMAKE_CXX_COMPILER=${CLANG_CXX} -DCMAKE_CXX_FLAGS=-stdlib=libc++)
+    program_tests(NAME libcxx_program_test PREFIX libcxx COMMAND ${PROJECT_BINARY_DIR}/libcxx/matchsticks
+        SOURCES program_pipe_test.cpp program_pty_test.cpp DEPENDS libcxx_game)
+else()
+    skip_tests(libcxx "clang with libc++ (Debian: clang libc++-dev libc++abi-dev)")
+endif()
+
+find_program(MINGW_CXX x86_64-w64-mingw32-g++)
+find_program(WINE wine)
+find_program(WINEBOOT wineboot)
+if(MINGW_CXX AND WINE AND WINEBOOT)
+    other_build(windows --toolchain ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake)
+    # Wine keeps its state in a prefix of the build's own, made once before
+    # the tests.
+    set(wine_environment WINEPREFIX=${PROJECT_BINARY_DIR}/windows/wine WINEDEBUG=-all)
+    add_test(NAME wine_prefix COMMAND ${ENV_PROGRAM} ${wine_environment} ${WINEBOOT} --init)
+    set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+    program_tests(NAME windows_program_test PREFIX windows WINDOWS
+        COMMAND ${ENV_PROGRAM} ${wine_environment} ${WINE} ${PROJECT_BINARY_DIR}/windows/matchsticks.exe
+        SOURCES program_pipe_test.cpp DEPENDS windows_game PROPERTIES FIXTURES_REQUIRED wine)
+else()
+    skip_tests(windows "the MinGW-w64 cross compiler and Wine (Debian: g++-mingw-w64-x86-64 wine)")
+endif()
