@@ -62,6 +62,19 @@ if(MINGW_CXX AND WINE AND WINEBOOT)
     program_tests(NAME windows_program_test PREFIX windows WINDOWS
         COMMAND ${ENV_PROGRAM} ${wine_environment} ${WINE} ${PROJECT_BINARY_DIR}/windows/matchsticks.exe
         SOURCES program_pipe_test.cpp DEPENDS windows_game PROPERTIES FIXTURES_REQUIRED wine)
+
+    # At a console, as Wine makes of a pseudo-terminal.
+    find_path(VTERM_INCLUDE_DIR vterm.h)
+    find_library(VTERM_LIBRARY vterm)
+    if(VTERM_INCLUDE_DIR AND VTERM_LIBRARY)
+        program_tests(NAME windows_console_test PREFIX windows_console WINDOWS
+            COMMAND ${ENV_PROGRAM} ${wine_environment} TERM=xterm ${WINE} ${PROJECT_BINARY_DIR}/windows/matchsticks.exe
+            SOURCES windows_console_test.cpp DEPENDS windows_game PROPERTIES FIXTURES_REQUIRED wine)
+        target_include_directories(windows_console_test PRIVATE ${VTERM_INCLUDE_DIR})
+        target_link_libraries(windows_console_test PRIVATE ${VTERM_LIBRARY})
+    else()
+        skip_tests(windows_console "libvterm, to render the console's screen (Debian: libvterm-dev)")
+    endif()
 else()
     skip_tests(windows "the MinGW-w64 cross compiler and Wine (Debian: g++-mingw-w64-x86-64 wine)")
 endif()

@@ -4,6 +4,7 @@
 #include "child_process.h"
 #include "game_command.h"
 #include "game_texts.h"
+#include "pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -26,23 +27,13 @@ std::string on_screen(const std::string& text)
     return with_line_break(text, "\r\n");
 }
 
-bool same_mode(const termios& a, const termios& b)
-{
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
-}
-
 class game_at_a_terminal : public testing::Test {
   protected:
     void SetUp() override
     {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        // The test keeps the terminal's side open as well, to look at its
-        // mode and its input queue after the game has ended.
-        terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+        const pseudo_terminal pty = open_pseudo_terminal(24, 80);
+        master = pty.master;
+        terminal = pty.terminal;
         ASSERT_GE(terminal, 0);
         ASSERT_EQ(tcgetattr(terminal, &mode_before), 0);
         child_setup setup;
@@ -57,8 +48,7 @@ class game_at_a_terminal : public testing::Test {
         if (child > 0 && !status) {
             wait_for_exit(child, std::chrono::milliseconds::zero());
         }
-        close(terminal);
-        close(master);
+        close_pseudo_terminal({master, terminal});
     }
 
     void type(const std::string& keys) const
@@ -115,22 +105,7 @@ class game_at_a_terminal : public testing::Test {
         termios mode_after{};
         ASSERT_EQ(tcgetattr(terminal, &mode_after), 0);
         EXPECT_TRUE(same_mode(mode_before, mode_after)) << "the terminal's mode was not restored";
-        EXPECT_EQ(pending_input(), "") << "bytes were left for the shell";
-    }
-
-    // What the shell would read next.  Out of line mode, so that a part of
-    // a line counts too.
-    [[nodiscard]] std::string pending_input() const
-    {
-        termios mode{};
-        tcgetattr(terminal, &mode);
-        mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-        mode.c_cc[VMIN] = 0;
-        mode.c_cc[VTIME] = 0;
-        tcsetattr(terminal, TCSANOW, &mode);
-        std::array<char, 64> bytes{};
-        const ssize_t got = read(terminal, bytes.data(), bytes.size());
-        return got > 0 ? std::string(bytes.data(), static_cast<std::size_t>(got)) : std::string();
+        EXPECT_EQ(pending_input(terminal), "") << "bytes were left for the shell";
     }
 
     void expect_nothing_more_on_screen()

@@ -1,0 +1,233 @@
+// The Windows game at a Windows console: Wine turns the pseudo-terminal that
+// the test drives into one.  Wine's console writes cursor-control sequences
+// between the characters, so the test renders the terminal's screen and
+// compares what a person would see.
+
+#include "child_process.h"
+#include "game_command.h"
+#include "game_texts.h"
+#include "pseudo_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+namespace {
+
+constexpr int rows = 24;
+constexpr int columns = 80;
+
+// The text on a terminal's screen, from all that was written to it.
+class rendered_screen {
+  public:
+    explicit rendered_screen(int master)
+        : terminal(vterm_new(rows, columns), vterm_free), screen(vterm_obtain_screen(terminal.get())), master(master)
+    {
+        vterm_set_utf8(terminal.get(), 1);
+        // Answers to the console's questions, such as where the cursor is,
+        // go back to it as a terminal's would.
+        vterm_output_set_callback(terminal.get(), answer, &this->master);
+        vterm_screen_reset(screen, 1);
+    }
+
+    void write(const std::string& bytes)
+    {
+        vterm_input_write(terminal.get(), bytes.data(), bytes.size());
+    }
+
+    // Each line without its trailing blanks, and no empty lines at the end.
+    [[nodiscard]] std::string text() const
+    {
+        std::string all;
+        for (int row = 0; row < rows; ++row) {
+            std::string line;
+            for (int column = 0; column < columns; ++column) {
+                VTermScreenCell cell{};
+                vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
+                line += cell.chars[0] == 0 ? ' ' : static_cast<char>(cell.chars[0]);
+            }
+            line.erase(line.find_last_not_of(' ') + 1);
+            all += line + '\n';
+        }
+        all.erase(all.find_last_not_of('\n') + 1);
+        return all;
+    }
+
+  private:
+    static void answer(const char* bytes, std::size_t length, void* master)
+    {
+        if (::write(*static_cast<int*>(master), bytes, length) < 0) {
+            ADD_FAILURE() << "the console's question went unanswered";
+        }
+    }
+
+    std::unique_ptr<VTerm, void (*)(VTerm*)> terminal;
+    VTermScreen* screen;
+    int master;
+};
+
+class windows_game_at_a_console : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        pty = open_pseudo_terminal(rows, columns);
+        ASSERT_GE(pty.terminal, 0);
+        ASSERT_EQ(tcgetattr(pty.terminal, &mode_before), 0);
+        screen = std::make_unique<rendered_screen>(pty.master);
+        child_setup setup;
+        setup.in = setup.out = setup.err = pty.terminal;
+        setup.terminal = true;
+        child = start_program({game_command.begin(), game_command.end()}, setup);
+        ASSERT_GT(child, 0);
+    }
+
+    void TearDown() override
+    {
+        if (child > 0 && !status) {
+            wait_for_exit(child, std::chrono::milliseconds::zero());
+        }
+        close_pseudo_terminal(pty);
+    }
+
+    void type(const std::string& keys) const
+    {
+        ASSERT_EQ(write(pty.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    // Waits until the screen shows text, line by line, with the lines that
+    // a terminal shows for each line break.
+    bool await_screen(const std::string& text)
+    {
+        return read_until(pty.master, written, [&](const std::string& bytes) {
+            screen->write(bytes.substr(rendered));
+            rendered = bytes.size();
+            return screen->text() == text;
+        });
+    }
+
+    // Waits until Wine's console has taken the terminal out of line mode
+    // and echo, which it does once the game first reads.  Keys typed before
+    // then would be echoed by the terminal as well as by the console.
+    [[nodiscard]] bool await_console() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + child_timeout;
+        termios mode{};
+        while (tcgetattr(pty.terminal, &mode) == 0 && (mode.c_lflag & ECHO) != 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return (mode.c_lflag & ECHO) == 0;
+    }
+
+    void end_game()
+    {
+        status = wait_for_exit(child);
+        ASSERT_TRUE(status.has_value()) << "the game did not end";
+    }
+
+    void expect_terminal_as_it_was() const
+    {
+        termios mode_after{};
+        ASSERT_EQ(tcgetattr(pty.terminal, &mode_after), 0);
+        EXPECT_TRUE(same_mode(mode_before, mode_after)) << "the terminal's mode was not restored";
+        EXPECT_EQ(pending_input(pty.terminal), "") << "bytes were left for the shell";
+    }
+
+    pseudo_terminal pty;
+    termios mode_before{};
+    std::unique_ptr<rendered_screen> screen;
+    // All that the console wrote, and how much of it is on the screen.
+    std::string written;
+    std::size_t rendered = 0;
+    pid_t child = -1;
+    std::optional<int> status{};
+};
+
+// text as the screen shows it: the line after its last line break is empty.
+std::string as_shown(std::string text)
+{
+    text.erase(text.find_last_not_of('\n') + 1);
+    return text;
+}
+
+// The documented game as the console shows it: what the player types is its
+// echo, Enter included.
+std::vector<std::string> documented_screens()
+{
+    const std::array<std::string, 6> game{
+        banner + prompt(21),           "1\n" + takes(4) + prompt(16), "9\n" + std::string(invalid) + prompt(16),
+        "2\n" + takes(3) + prompt(11), "3\n" + takes(2) + prompt(6),  "4\n" + takes(1) + wins};
+    std::vector<std::string> screens;
+    std::string shown;
+    for (const std::string& part : game) {
+        shown += part;
+        screens.push_back(as_shown(shown));
+    }
+    return screens;
+}
+
+TEST_F(windows_game_at_a_console, shows_the_documented_game_and_then_waits_for_a_key)
+{
+    const std::vector<std::string> screens = documented_screens();
+    const std::array<std::string, 5> values{"1", "9", "2", "3", "4"};
+    for (std::size_t turn = 0; turn < values.size(); ++turn) {
+        ASSERT_TRUE(await_screen(screens.at(turn))) << "the screen shows:\n" << screen->text();
+        ASSERT_TRUE(await_console());
+        type(values.at(turn) + "\r");
+    }
+    ASSERT_TRUE(await_screen(screens.back())) << "the screen shows:\n" << screen->text();
+    EXPECT_TRUE(still_running_after(child, 500ms)) << "the game ended without a key press";
+    type("x");
+    end_game();
+    ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expect_terminal_as_it_was();
+}
+
+struct key_case {
+    const char* name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    const char* bytes;
+};
+
+void PrintTo(const key_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class key_at_the_console : public windows_game_at_a_console, public testing::WithParamInterface<key_case> {};
+
+TEST_P(key_at_the_console, ends_the_game_with_status_0_and_the_terminal_restored)
+{
+    ASSERT_TRUE(await_screen(banner + prompt(21)));
+    ASSERT_TRUE(await_console());
+    type("1 2 3 4\r");
+    const std::string end_of_game = banner + prompt(21) + "1 2 3 4\n" + takes(4) + prompt(16) + takes(3) + prompt(11) +
+                                    takes(2) + prompt(6) + takes(1) + wins;
+    ASSERT_TRUE(await_screen(as_shown(end_of_game))) << "the screen shows:\n" << screen->text();
+    ASSERT_TRUE(still_running_after(child, 500ms)) << "the game ended without a key press";
+    type(GetParam().bytes);
+    end_game();
+    ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expect_terminal_as_it_was();
+}
+
+INSTANTIATE_TEST_SUITE_P(program, key_at_the_console,
+                         testing::Values(key_case{"letter", "x"}, key_case{"enter", "\r"},
+                                         key_case{"cursor_up", "\x1b[A"}, key_case{"home", "\x1b[H"},
+                                         key_case{"page_down", "\x1b[6~"}, key_case{"insert", "\x1b[2~"},
+                                         key_case{"f1", "\x1bOP"}, key_case{"f5", "\x1b[15~"}),
+                         [](const testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
+
+} // namespace
