@@ -2,9 +2,8 @@
 // console would: typing after each prompt, then pressing a key at the end.
 
 #include "child_process.h"
-#include "game_command.h"
+#include "game_in_a_terminal.h"
 #include "game_texts.h"
-#include "pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -27,40 +26,13 @@ std::string on_screen(const std::string& text)
     return with_line_break(text, "\r\n");
 }
 
-class game_at_a_terminal : public testing::Test {
+class game_at_a_terminal : public game_in_a_terminal {
   protected:
-    void SetUp() override
-    {
-        const pseudo_terminal pty = open_pseudo_terminal(24, 80);
-        master = pty.master;
-        terminal = pty.terminal;
-        ASSERT_GE(terminal, 0);
-        ASSERT_EQ(tcgetattr(terminal, &mode_before), 0);
-        child_setup setup;
-        setup.in = setup.out = setup.err = terminal;
-        setup.terminal = true;
-        child = start_program({game_command.begin(), game_command.end()}, setup);
-        ASSERT_GT(child, 0);
-    }
-
-    void TearDown() override
-    {
-        if (child > 0 && !status) {
-            wait_for_exit(child, std::chrono::milliseconds::zero());
-        }
-        close_pseudo_terminal({master, terminal});
-    }
-
-    void type(const std::string& keys) const
-    {
-        ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    }
-
     // Waits until the screen shows text after all that was awaited before.
     bool await(const std::string& text)
     {
         std::size_t found = std::string::npos;
-        const bool shown = read_until(master, screen, [&](const std::string& seen) {
+        const bool shown = read_until(pty.master, screen, [&](const std::string& seen) {
             found = seen.find(text, awaited);
             return found != std::string::npos;
         });
@@ -74,15 +46,7 @@ class game_at_a_terminal : public testing::Test {
     // one key.
     [[nodiscard]] bool await_key_wait() const
     {
-        const auto deadline = std::chrono::steady_clock::now() + child_timeout;
-        termios mode{};
-        while (tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) != 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return (mode.c_lflag & ICANON) == 0;
+        return await_mode_without(ICANON);
     }
 
     // Plays a whole game from a single typed line and waits for the key wait.
@@ -94,33 +58,14 @@ class game_at_a_terminal : public testing::Test {
         ASSERT_TRUE(await_key_wait());
     }
 
-    void end_game()
-    {
-        status = wait_for_exit(child);
-        ASSERT_TRUE(status.has_value()) << "the game did not end";
-    }
-
-    void expect_terminal_as_it_was() const
-    {
-        termios mode_after{};
-        ASSERT_EQ(tcgetattr(terminal, &mode_after), 0);
-        EXPECT_TRUE(same_mode(mode_before, mode_after)) << "the terminal's mode was not restored";
-        EXPECT_EQ(pending_input(terminal), "") << "bytes were left for the shell";
-    }
-
     void expect_nothing_more_on_screen()
     {
         const std::string before = screen;
         read_until(
-            master, screen, [](const std::string&) { return false; }, 100ms);
+            pty.master, screen, [](const std::string&) { return false; }, 100ms);
         EXPECT_EQ(screen, before);
     }
 
-    int master = -1;
-    int terminal = -1;
-    termios mode_before{};
-    pid_t child = -1;
-    std::optional<int> status{};
     std::string screen;
     std::size_t awaited = 0;
 };

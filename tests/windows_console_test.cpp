@@ -4,9 +4,8 @@
 // compares what a person would see.
 
 #include "child_process.h"
-#include "game_command.h"
+#include "game_in_a_terminal.h"
 #include "game_texts.h"
-#include "pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +21,8 @@
 
 namespace {
 
-constexpr int rows = 24;
-constexpr int columns = 80;
+constexpr int rows = terminal_rows;
+constexpr int columns = terminal_columns;
 
 // The text on a terminal's screen, from all that was written to it.
 class rendered_screen {
@@ -74,32 +73,12 @@ class rendered_screen {
     int master;
 };
 
-class windows_game_at_a_console : public testing::Test {
+class windows_game_at_a_console : public game_in_a_terminal {
   protected:
     void SetUp() override
     {
-        pty = open_pseudo_terminal(rows, columns);
-        ASSERT_GE(pty.terminal, 0);
-        ASSERT_EQ(tcgetattr(pty.terminal, &mode_before), 0);
+        game_in_a_terminal::SetUp();
         screen = std::make_unique<rendered_screen>(pty.master);
-        child_setup setup;
-        setup.in = setup.out = setup.err = pty.terminal;
-        setup.terminal = true;
-        child = start_program({game_command.begin(), game_command.end()}, setup);
-        ASSERT_GT(child, 0);
-    }
-
-    void TearDown() override
-    {
-        if (child > 0 && !status) {
-            wait_for_exit(child, std::chrono::milliseconds::zero());
-        }
-        close_pseudo_terminal(pty);
-    }
-
-    void type(const std::string& keys) const
-    {
-        ASSERT_EQ(write(pty.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
     // Waits until the screen shows text, line by line, with the lines that
@@ -118,39 +97,13 @@ class windows_game_at_a_console : public testing::Test {
     // then would be echoed by the terminal as well as by the console.
     [[nodiscard]] bool await_console() const
     {
-        const auto deadline = std::chrono::steady_clock::now() + child_timeout;
-        termios mode{};
-        while (tcgetattr(pty.terminal, &mode) == 0 && (mode.c_lflag & ECHO) != 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return (mode.c_lflag & ECHO) == 0;
+        return await_mode_without(ECHO);
     }
 
-    void end_game()
-    {
-        status = wait_for_exit(child);
-        ASSERT_TRUE(status.has_value()) << "the game did not end";
-    }
-
-    void expect_terminal_as_it_was() const
-    {
-        termios mode_after{};
-        ASSERT_EQ(tcgetattr(pty.terminal, &mode_after), 0);
-        EXPECT_TRUE(same_mode(mode_before, mode_after)) << "the terminal's mode was not restored";
-        EXPECT_EQ(pending_input(pty.terminal), "") << "bytes were left for the shell";
-    }
-
-    pseudo_terminal pty;
-    termios mode_before{};
     std::unique_ptr<rendered_screen> screen;
     // All that the console wrote, and how much of it is on the screen.
     std::string written;
     std::size_t rendered = 0;
-    pid_t child = -1;
-    std::optional<int> status{};
 };
 
 // text as the screen shows it: the line after its last line break is empty.
