@@ -9,7 +9,9 @@ namespace {
 
 struct key_wait_case {
     const char* name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     console_input_event event;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     bool ends_the_wait;
 };
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string_view>
 #include <thread>
@@ -194,12 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
 // The dialogue's own cases, played by the built game.
 std::vector<pipe_case> through_pipes(const std::vector<dialogue_case>& dialogues)
 {
-    std::vector<pipe_case> cases;
-    cases.reserve(dialogues.size());
-    for (const dialogue_case& dialogue : dialogues) {
-        cases.push_back(
-            {dialogue.name, {}, dialogue.input, dialogue.output, dialogue.end == game_end::computer_won ? 0 : 1});
-    }
+    std::vector<pipe_case> cases(dialogues.size());
+    std::transform(dialogues.begin(), dialogues.end(), cases.begin(), [](const dialogue_case& dialogue) {
+        return pipe_case{
+            dialogue.name, {}, dialogue.input, dialogue.output, dialogue.end == game_end::computer_won ? 0 : 1};
+    });
     return cases;
 }
 
