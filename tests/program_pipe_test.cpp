@@ -129,11 +129,11 @@ run_result run_through_pipes(const std::string& input, const std::vector<std::st
 }
 
 struct pipe_case {
-    const char* name;
+    const char* name = nullptr;
     std::vector<std::string> arguments;
     std::string input;
     std::string output;
-    int exit_status;
+    int exit_status = 0;
 };
 
 void PrintTo(const pipe_case& c, std::ostream* out)
