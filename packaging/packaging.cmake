@@ -29,12 +29,13 @@ if(WIN32)
     install(FILES README.md LICENSE DESTINATION .)
     set(CPACK_GENERATOR ZIP)
 else()
-    install(TARGETS matchsticks RUNTIME DESTINATION games)
+    set(games_directory games)
+    install(TARGETS matchsticks RUNTIME DESTINATION ${games_directory})
     if(CMAKE_OBJCOPY AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
         # The compilers' notes of their versions, which Debian's own
         # packaging strips as well.
         install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
-            \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/matchsticks COMMAND_ERROR_IS_FATAL ANY)")
+            \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${games_directory}/matchsticks COMMAND_ERROR_IS_FATAL ANY)")
     endif()
     install_compressed(${PROJECT_SOURCE_DIR}/dialogue/matchsticks.6 ${CMAKE_INSTALL_MANDIR}/man6)
     # Debian's copyright file carries the licence, and Debian takes no other.

@@ -59,8 +59,9 @@ if(MINGW_CXX AND WINE AND WINEBOOT)
     set(wine_environment WINEPREFIX=${PROJECT_BINARY_DIR}/windows/wine WINEDEBUG=-all)
     add_test(NAME wine_prefix COMMAND ${ENV_PROGRAM} ${wine_environment} ${WINEBOOT} --init)
     set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+    set(wine_game ${WINE} ${PROJECT_BINARY_DIR}/windows/matchsticks.exe)
     program_tests(NAME windows_program_test PREFIX windows WINDOWS
-        COMMAND ${ENV_PROGRAM} ${wine_environment} ${WINE} ${PROJECT_BINARY_DIR}/windows/matchsticks.exe
+        COMMAND ${ENV_PROGRAM} ${wine_environment} ${wine_game}
         SOURCES program_pipe_test.cpp DEPENDS windows_game PROPERTIES FIXTURES_REQUIRED wine)
 
     # At a console, as Wine makes of a pseudo-terminal.
@@ -68,7 +69,7 @@ if(MINGW_CXX AND WINE AND WINEBOOT)
     find_library(VTERM_LIBRARY vterm)
     if(VTERM_INCLUDE_DIR AND VTERM_LIBRARY)
         program_tests(NAME windows_console_test PREFIX windows_console WINDOWS
-            COMMAND ${ENV_PROGRAM} ${wine_environment} TERM=xterm ${WINE} ${PROJECT_BINARY_DIR}/windows/matchsticks.exe
+            COMMAND ${ENV_PROGRAM} ${wine_environment} TERM=xterm ${wine_game}
             SOURCES windows_console_test.cpp DEPENDS windows_game PROPERTIES FIXTURES_REQUIRED wine)
         target_include_directories(windows_console_test PRIVATE ${VTERM_INCLUDE_DIR})
         target_link_libraries(windows_console_test PRIVATE ${VTERM_LIBRARY})
