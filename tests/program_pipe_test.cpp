@@ -48,8 +48,17 @@ enum class output_to {
     pipe_without_reader,
 };
 
+// Where the game's standard input comes from.
+enum class input_from {
+    pipe,
+    directory,
+    write_only_file,
+    closed,
+};
+
 struct run_setup {
     std::string input;
+    input_from input_source = input_from::pipe;
     std::vector<std::string> arguments{};
     output_to output = output_to::pipe;
     // The input repeated without end, for as long as the game reads it.
@@ -81,7 +90,14 @@ run_result run_game(const run_setup& run)
     if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
         ADD_FAILURE() << "SIGPIPE cannot be ignored";
     }
-    const pipe_ends in = make_pipe();
+    pipe_ends in{};
+    if (run.input_source == input_from::pipe) {
+        in = make_pipe();
+    } else if (run.input_source == input_from::directory) {
+        in.read_end = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else if (run.input_source == input_from::write_only_file) {
+        in.read_end = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    }
     const pipe_ends err = make_pipe();
     pipe_ends out{};
     if (run.output == output_to::full_device) {
@@ -105,7 +121,10 @@ run_result run_game(const run_setup& run)
     close(out.write_end);
     close(err.write_end);
     // The game's input flows in while its output is read.
-    std::thread feeder(feed, in.write_end, run.input, run.endless_input);
+    std::thread feeder;
+    if (in.write_end >= 0) {
+        feeder = std::thread(feed, in.write_end, run.input, run.endless_input);
+    }
 
     run_result result;
     const auto until_end = [](const std::string&) { return false; };
@@ -116,7 +135,9 @@ run_result run_game(const run_setup& run)
     read_until(err.read_end, result.errors, until_end);
     close(err.read_end);
     result.status = wait_for_exit(child);
-    feeder.join();
+    if (feeder.joinable()) {
+        feeder.join();
+    }
     return result;
 }
 
@@ -216,6 +237,18 @@ INSTANTIATE_TEST_SUITE_P(reads_without_a_number, game_through_pipes,
 
 namespace {
 
+// That errors are message and reason on a line, or message and some
+// reason where reason is nullptr.
+void expect_failure_message(const std::string& errors, const std::string& message, const char* reason)
+{
+    if (reason != nullptr) {
+        EXPECT_EQ(errors, with_line_break(message + reason + "\n", game_line_break));
+    } else {
+        EXPECT_EQ(errors.substr(0, message.size()), message);
+        EXPECT_GT(errors.size(), message.size() + std::string_view(game_line_break).size());
+    }
+}
+
 struct lost_output_case {
     const char* name;
     run_setup run;
@@ -246,13 +279,7 @@ TEST_P(game_whose_output_is_lost, stops_at_once_and_says_why)
     const lost_output_case& expected = GetParam();
     const run_result run = run_game(expected.run);
     ASSERT_TRUE(run.status.has_value()) << "the game did not stop";
-    const std::string message = "matchsticks: cannot write the game's output: ";
-    if (expected.reason != nullptr) {
-        EXPECT_EQ(run.errors, with_line_break(message + expected.reason + "\n", game_line_break));
-    } else {
-        EXPECT_EQ(run.errors.substr(0, message.size()), message);
-        EXPECT_GT(run.errors.size(), message.size() + std::string_view(game_line_break).size());
-    }
+    expect_failure_message(run.errors, "matchsticks: cannot write the game's output: ", expected.reason);
     ASSERT_TRUE(WIFEXITED(*run.status)) << "wait status " << *run.status;
     EXPECT_EQ(WEXITSTATUS(*run.status), 2);
 }
@@ -282,5 +309,51 @@ TEST(game_whose_output_is_lost, is_ended_by_a_default_sigpipe_when_its_reader_is
     ASSERT_TRUE(WIFSIGNALED(*run.status)) << "wait status " << *run.status;
     EXPECT_EQ(WTERMSIG(*run.status), SIGPIPE);
 }
+
+} // namespace
+
+namespace {
+
+struct unreadable_input_case {
+    const char* name;
+    input_from input;
+    // The reason that the game gives, or nullptr where the platform has
+    // words of its own for it.
+    const char* reason;
+};
+
+void PrintTo(const unreadable_input_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class game_whose_input_cannot_be_read : public testing::TestWithParam<unreadable_input_case> {};
+
+// A read that fails is no end of the input: the game says why and ends with
+// the status of a failed input or output, not 1.
+TEST_P(game_whose_input_cannot_be_read, stops_at_once_and_says_why)
+{
+    const unreadable_input_case& expected = GetParam();
+    run_setup setup;
+    setup.input_source = expected.input;
+    const run_result run = run_game(setup);
+    ASSERT_TRUE(run.status.has_value()) << "the game did not stop";
+    EXPECT_EQ(run.output, with_line_break(banner + prompt(21) + ended, game_line_break));
+    expect_failure_message(run.errors, "matchsticks: cannot read the game's input: ", expected.reason);
+    ASSERT_TRUE(WIFEXITED(*run.status)) << "wait status " << *run.status;
+    EXPECT_EQ(WEXITSTATUS(*run.status), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(program, game_whose_input_cannot_be_read,
+                         // Wine's C runtime calls a directory and a closed stream invalid arguments.
+                         testing::Values(unreadable_input_case{"when_it_is_a_directory", input_from::directory,
+                                                               game_on_windows ? nullptr : "Is a directory"},
+                                         unreadable_input_case{"when_it_is_open_for_writing_only",
+                                                               input_from::write_only_file, "Bad file descriptor"},
+                                         unreadable_input_case{"when_it_is_closed", input_from::closed,
+                                                               game_on_windows ? nullptr : "Bad file descriptor"}),
+                         [](const testing::TestParamInfo<unreadable_input_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
