@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <initializer_list>
 
 #include <fcntl.h>
 #include <sys/select.h>
@@ -26,24 +27,55 @@ constexpr std::chrono::milliseconds signal_check{100};
 // longer than this ends the key.
 constexpr std::chrono::milliseconds key_gap{50};
 
-sigset_t signal_set()
+sigset_t signal_set(std::initializer_list<int> signals)
 {
     sigset_t set;
     sigemptyset(&set);
+    for (const int signal : signals) {
+        sigaddset(&set, signal);
+    }
+    return set;
+}
+
+// The signals that the wait holds back and looks for: the ending ones, the
+// request to stop (SIGTSTP) and the news of being continued (SIGCONT), which
+// stays pending while it is held back.
+sigset_t held_signals()
+{
+    sigset_t set = signal_set({SIGTSTP, SIGCONT});
     for (const int signal : ending_signals) {
         sigaddset(&set, signal);
     }
     return set;
 }
 
-bool ending_signal_pending()
+bool signal_pending(int signal)
 {
     sigset_t pending;
-    if (sigpending(&pending) != 0) {
-        return false;
-    }
-    return std::any_of(ending_signals.begin(), ending_signals.end(),
-                       [&pending](int signal) { return sigismember(&pending, signal) == 1; });
+    return sigpending(&pending) == 0 && sigismember(&pending, signal) == 1;
+}
+
+bool ending_signal_pending()
+{
+    return std::any_of(ending_signals.begin(), ending_signals.end(), signal_pending);
+}
+
+// Stops the program as a pending SIGTSTP asks, by letting it take effect,
+// and returns once the program is continued.  Where job control does not
+// stop the program, it returns at once.
+void stop_as_asked()
+{
+    const sigset_t stop = signal_set({SIGTSTP});
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+}
+
+// Takes the pending SIGCONT, so that it is seen once.
+void take_continue_signal()
+{
+    const sigset_t cont = signal_set({SIGCONT});
+    int signal = 0;
+    sigwait(&cont, &signal);
 }
 
 // Whether the terminal has input, or has hung up, within timeout; -1 on an
@@ -60,13 +92,34 @@ int wait_for_input(int tty, std::chrono::milliseconds timeout)
     return select(tty + 1, &readable, nullptr, nullptr, &time_left);
 }
 
+// The terminal's mode before the wait, and the wait's own.
+struct terminal_modes {
+    termios before;
+    termios waiting;
+};
+
 // Waits until a key is pressed and reads all the bytes it sends, or until an
 // ending signal is held back, or until the terminal can no longer be read.
-void read_one_key(int tty)
+// The terminal is in the wait's mode, except while the program is stopped:
+// then it is in the mode that it had before.
+void read_one_key(int tty, const terminal_modes& modes)
 {
     for (;;) {
         if (ending_signal_pending()) {
             return;
+        }
+        if (signal_pending(SIGTSTP)) {
+            tcsetattr(tty, TCSANOW, &modes.before);
+            stop_as_asked();
+            // Continued, or never stopped: the wait goes on in its own mode.
+            tcsetattr(tty, TCSANOW, &modes.waiting);
+        }
+        if (signal_pending(SIGCONT)) {
+            // Stopped from outside (by SIGSTOP, say), the program finds the
+            // terminal in whatever mode its shell set meanwhile.  In the
+            // background, this stops it again until it is in the foreground.
+            take_continue_signal();
+            tcsetattr(tty, TCSANOW, &modes.waiting);
         }
         const int ready = wait_for_input(tty, signal_check);
         if (ready > 0) {
@@ -96,27 +149,27 @@ void wait_for_key()
     if (tty < 0) {
         return;
     }
-    termios saved{};
-    if (tcgetattr(tty, &saved) != 0) {
+    terminal_modes modes{};
+    if (tcgetattr(tty, &modes.before) != 0) {
         close(tty);
         return;
     }
-    const sigset_t held = signal_set();
+    const sigset_t held = held_signals();
     sigset_t previous_mask;
     sigprocmask(SIG_BLOCK, &held, &previous_mask);
 
     // No line editing, no echo, and no keys with a meaning of their own to
     // the terminal (Ctrl+C, Ctrl+Z, Ctrl+\, Ctrl+S, Ctrl+V, ...).
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(tty, TCSANOW, &raw) == 0) {
-        read_one_key(tty);
+    modes.waiting = modes.before;
+    modes.waiting.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    modes.waiting.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    modes.waiting.c_cc[VMIN] = 1;
+    modes.waiting.c_cc[VTIME] = 0;
+    if (tcsetattr(tty, TCSANOW, &modes.waiting) == 0) {
+        read_one_key(tty, modes);
         // Flushing drops whatever the key sent that was not read yet, so
         // nothing of it reaches the shell.
-        tcsetattr(tty, TCSAFLUSH, &saved);
+        tcsetattr(tty, TCSAFLUSH, &modes.before);
     }
     close(tty);
     // A signal held back during the wait takes effect here.

@@ -35,6 +35,34 @@ struct child_setup {
 // Starts command, its program first, in a session of its own.
 pid_t start_program(std::vector<std::string> command, const child_setup& setup);
 
+// A job of a shell's at a terminal: the program runs in a process group of
+// its own in the terminal's foreground, and its parent, in the terminal's
+// session as a shell is, stands in for the shell.  Like a shell's own, the
+// stand-in takes the terminal back while the job is stopped, and leaves
+// the terminal's mode alone.
+struct job {
+    pid_t program = -1;
+    pid_t shell = -1;
+    // Each change of the program's state, as the shell's wait status of it.
+    int reports = -1;
+    int requests = -1;
+};
+
+// Starts command as a job at terminal, which becomes the controlling
+// terminal of a new session and the job's standard streams.
+job start_job(std::vector<std::string> command, int terminal);
+
+// The job's next wait status: stopped, continued or ended; nothing if the
+// program's state does not change within timeout.
+std::optional<int> next_job_status(const job& job, std::chrono::milliseconds timeout = child_timeout);
+
+// Has the shell put the job in the foreground and continue it, as fg does;
+// false if the shell cannot be asked.
+bool continue_in_foreground(const job& job);
+
+// Kills the program if it is still running, and ends the shell.
+void end_job(const job& job);
+
 // The child's wait status once it has ended, or nothing if it is still
 // running after timeout; it is then killed.
 std::optional<int> wait_for_exit(pid_t child, std::chrono::milliseconds timeout = child_timeout);

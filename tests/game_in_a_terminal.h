@@ -28,6 +28,12 @@ class game_in_a_terminal : public testing::Test {
         pty = open_pseudo_terminal(terminal_rows, terminal_columns);
         ASSERT_GE(pty.terminal, 0);
         ASSERT_EQ(tcgetattr(pty.terminal, &mode_before), 0);
+        start_game();
+    }
+
+    // Starts the game as the one program in the terminal's session.
+    virtual void start_game()
+    {
         child_setup setup;
         setup.in = setup.out = setup.err = pty.terminal;
         setup.terminal = true;

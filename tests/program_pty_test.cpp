@@ -167,4 +167,129 @@ TEST_P(signal_during_the_key_wait, ends_the_game_by_that_signal_with_the_termina
 INSTANTIATE_TEST_SUITE_P(program, signal_during_the_key_wait, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
                          [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
+// The game as a job of a shell's, which the test plays the part of: it
+// stops the game and continues it, in the foreground or in the background.
+class game_as_a_job : public game_at_a_terminal {
+  protected:
+    void start_game() override
+    {
+        game_job = start_job({game_command.begin(), game_command.end()}, pty.terminal);
+        child = game_job.program;
+        ASSERT_GT(child, 0);
+    }
+
+    void TearDown() override
+    {
+        end_job(game_job);
+        close_pseudo_terminal(pty);
+    }
+
+    // That the game's next change of state is the one that is_state tells.
+    void expect_next_state(bool (*is_state)(int), const char* state)
+    {
+        const std::optional<int> next = next_job_status(game_job);
+        ASSERT_TRUE(next.has_value()) << "the game was not " << state;
+        EXPECT_TRUE(is_state(*next)) << "the game was not " << state << "; wait status " << *next;
+        last_status = *next;
+    }
+
+    void expect_stopped_by(int signal)
+    {
+        expect_next_state([](int status) { return WIFSTOPPED(status); }, "stopped");
+        EXPECT_EQ(WSTOPSIG(last_status), signal);
+    }
+
+    // A shell is told of a continue that is soon over only if it asks in
+    // time, so the test does not count on seeing it.
+    void expect_continued_and_stopped_by(int signal)
+    {
+        expect_next_state([](int status) { return WIFCONTINUED(status) || WIFSTOPPED(status); }, "continued");
+        if (WIFCONTINUED(last_status)) {
+            expect_stopped_by(signal);
+        } else {
+            EXPECT_EQ(WSTOPSIG(last_status), signal);
+        }
+    }
+
+    void expect_continued()
+    {
+        expect_next_state([](int status) { return WIFCONTINUED(status); }, "continued");
+    }
+
+    // As a shell sets its own mode once a job has stopped.
+    void set_the_shells_mode() const
+    {
+        ASSERT_EQ(tcsetattr(pty.terminal, TCSANOW, &mode_before), 0);
+    }
+
+    void expect_mode_as_before() const
+    {
+        termios mode{};
+        ASSERT_EQ(tcgetattr(pty.terminal, &mode), 0);
+        EXPECT_TRUE(same_mode(mode, mode_before)) << "the terminal is not in the shell's mode";
+    }
+
+    // Continues the game in the foreground, and a key then ends its wait.
+    void expect_one_key_to_end_the_wait()
+    {
+        ASSERT_TRUE(continue_in_foreground(game_job));
+        expect_continued();
+        ASSERT_TRUE(await_key_wait()) << "the game did not take the terminal back into its wait's mode";
+        type("x");
+        expect_next_state([](int status) { return WIFEXITED(status); }, "ended");
+        EXPECT_EQ(WEXITSTATUS(last_status), 0);
+        expect_terminal_as_it_was();
+        expect_nothing_more_on_screen();
+    }
+
+    job game_job;
+    int last_status = 0;
+};
+
+struct stop_case {
+    const char* name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    int signal;
+    // Whether the game can put the terminal back into the shell's mode
+    // before it stops: not for SIGSTOP, which cannot be caught.
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    bool mode_restored;
+};
+
+void PrintTo(const stop_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class stop_during_the_key_wait : public game_as_a_job, public testing::WithParamInterface<stop_case> {};
+
+TEST_P(stop_during_the_key_wait, and_continued_in_the_foreground_the_game_waits_on_for_one_key)
+{
+    play_to_the_end();
+    ASSERT_EQ(kill(child, GetParam().signal), 0);
+    expect_stopped_by(GetParam().signal);
+    if (GetParam().mode_restored) {
+        expect_mode_as_before();
+    }
+    set_the_shells_mode();
+    expect_one_key_to_end_the_wait();
+}
+
+INSTANTIATE_TEST_SUITE_P(program, stop_during_the_key_wait,
+                         testing::Values(stop_case{"sigtstp", SIGTSTP, true}, stop_case{"sigstop", SIGSTOP, false}),
+                         [](const testing::TestParamInfo<stop_case>& info) { return std::string(info.param.name); });
+
+TEST_F(game_as_a_job, continued_in_the_background_stops_until_it_is_in_the_foreground)
+{
+    play_to_the_end();
+    ASSERT_EQ(kill(child, SIGTSTP), 0);
+    expect_stopped_by(SIGTSTP);
+    set_the_shells_mode();
+    // As bg does: the shell keeps the terminal.
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    expect_continued_and_stopped_by(SIGTTOU);
+    expect_mode_as_before();
+    expect_one_key_to_end_the_wait();
+}
+
 } // namespace
