@@ -1,7 +1,8 @@
 # How the game is installed and packaged.  On Windows: a .zip of the game
 # with its README and licence.  Elsewhere: a Debian package and a .tar.gz,
 # laid out as Debian's policy and the file-system hierarchy have it, with the
-# game in games/ and its manual page compressed in section 6.
+# game in games/, its manual page compressed in section 6, and its desktop
+# entry, icon and AppStream metadata in share/.
 #   cmake --build build --target package
 
 include(GNUInstallDirs)
@@ -38,6 +39,11 @@ else()
             \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${games_directory}/matchsticks COMMAND_ERROR_IS_FATAL ANY)")
     endif()
     install_compressed(${PROJECT_SOURCE_DIR}/dialogue/matchsticks.6 ${CMAKE_INSTALL_MANDIR}/man6)
+    # For desktops' menus, which start the game in a terminal window of its
+    # own, and for software centres.
+    install(FILES packaging/matchsticks.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES packaging/matchsticks.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+    install(FILES packaging/org.example.matchsticks.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     # Debian's copyright file carries the licence, and Debian takes no other.
     install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
     install_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_INSTALL_DOCDIR})

@@ -17,15 +17,6 @@ function(other_build name)
         INSTALL_COMMAND "")
 endfunction()
 
-function(skip_tests name needs)
-    if("$ENV{CI}")
-        message(FATAL_ERROR "The ${name} tests need ${needs}.")
-    endif()
-    message(STATUS "Skipping the ${name} tests: they need ${needs}.")
-    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "skipped: the ${name} tests need ${needs}.")
-    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
-endfunction()
-
 # Apple's clang has no static C++ runtime; the default configure must still
 # build a game that plays.
 other_build(compiler_as_on_macos -DCMAKE_CXX_COMPILER=${CMAKE_CURRENT_SOURCE_DIR}/platforms/c++_as_on_macos)
