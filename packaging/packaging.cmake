@@ -48,6 +48,24 @@ else()
     install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
     install_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_INSTALL_DOCDIR})
     set(CPACK_GENERATOR DEB TGZ)
+    # The machine that the game is built for, in Debian's words (amd64,
+    # arm64, armhf, i386, ...), from the compiler's GNU triplet, so that a
+    # cross build is packaged for its own machine.  It names the packages,
+    # so that those of all machines can lie in one folder.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+        OUTPUT_VARIABLE target_triplet OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    find_program(DPKG_ARCHITECTURE dpkg-architecture)
+    if(DPKG_ARCHITECTURE AND target_triplet)
+        # It warns that the triplet is not the host's compiler's.
+        execute_process(COMMAND ${DPKG_ARCHITECTURE} --host-type ${target_triplet} --query DEB_HOST_ARCH
+            OUTPUT_VARIABLE debian_architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+    if(debian_architecture)
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${debian_architecture})
+    else()
+        set(debian_architecture ${CMAKE_SYSTEM_PROCESSOR})
+    endif()
+    set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${debian_architecture})
     # The .tar.gz alone gets the licence file, beside the README.
     set(licence_directory ${PROJECT_BINARY_DIR}/licence)
     file(COPY LICENSE DESTINATION ${licence_directory}/${CMAKE_INSTALL_DOCDIR})

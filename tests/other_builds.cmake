@@ -1,8 +1,9 @@
 # The game built as on the other platforms that players have, each as a
 # project of its own, and tested here: with a compiler that takes the
 # options that Apple's clang takes, with libc++ (the C++ library of macOS
-# and FreeBSD), and for Windows, run under Wine.  Where the tools for a
-# build are missing its tests are skipped, except in CI, where they must run.
+# and FreeBSD), for Linux on other machines, run under qemu-user, and for
+# Windows, run under Wine.  Where the tools for a build are missing its
+# tests are skipped, except in CI, where they must run.
 
 include(ExternalProject)
 
@@ -39,6 +40,27 @@ if(CLANG_CXX AND NOT libcxx_missing)
 else()
     skip_tests(libcxx "clang with libc++ (Debian: clang libc++-dev libc++abi-dev)")
 endif()
+
+# Linux on the other machines that players have, by Debian's name, GNU
+# triplet and qemu-user's emulator.  qemu finds the machine's C library
+# under /usr/<triplet>, where the cross compiler has it.
+foreach(machine "arm64 aarch64-linux-gnu qemu-aarch64" "armhf arm-linux-gnueabihf qemu-arm"
+                "i386 i686-linux-gnu qemu-i386")
+    separate_arguments(machine)
+    list(GET machine 0 architecture)
+    list(GET machine 1 triplet)
+    list(GET machine 2 emulator)
+    find_program(${architecture}_CXX ${triplet}-g++)
+    find_program(${architecture}_EMULATOR ${emulator})
+    if(${architecture}_CXX AND ${architecture}_EMULATOR)
+        other_build(${architecture} --toolchain ${PROJECT_SOURCE_DIR}/cmake/${triplet}.cmake)
+        program_tests(NAME ${architecture}_program_test PREFIX ${architecture}
+            COMMAND ${${architecture}_EMULATOR} -L /usr/${triplet} ${PROJECT_BINARY_DIR}/${architecture}/matchsticks
+            SOURCES program_pipe_test.cpp program_pty_test.cpp DEPENDS ${architecture}_game)
+    else()
+        skip_tests(${architecture} "the cross compiler and qemu-user (Debian: g++-${triplet} qemu-user)")
+    endif()
+endforeach()
 
 find_program(MINGW_CXX x86_64-w64-mingw32-g++)
 find_program(WINE wine)
