@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
+#include <system_error>
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr int input_output_failed_status = 2;
 
 int failed(const char* what, int error)
 {
-    std::cerr << "matchsticks: cannot " << what << ": " << std::strerror(error) << '\n';
+    std::cerr << "matchsticks: cannot " << what << ": " << std::generic_category().message(error) << '\n';
     return input_output_failed_status;
 }
 

@@ -7,13 +7,29 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// Whether fd has something to read, or has ended, within timeout; -1 on an
+// error.  Not poll(): on macOS it does not support terminals.
+int wait_for_input(int fd, std::chrono::milliseconds timeout)
+{
+    if (fd < 0 || fd >= FD_SETSIZE) {
+        return -1;
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    timeval time_left{static_cast<time_t>(seconds.count()),
+                      static_cast<suseconds_t>(std::chrono::microseconds(timeout - seconds).count())};
+    return select(fd + 1, &readable, nullptr, nullptr, &time_left);
+}
 
 void set_stream(int fd, int stream)
 {
@@ -81,8 +97,7 @@ struct shell_streams {
                 _exit(0);
             }
         }
-        pollfd request{streams.requests, POLLIN, 0};
-        if (poll(&request, 1, 5) <= 0) {
+        if (wait_for_input(streams.requests, 5ms) <= 0) {
             continue;
         }
         char asked = 0;
@@ -150,10 +165,8 @@ job start_job(std::vector<std::string> command, int terminal)
 
 std::optional<int> next_job_status(const job& job, std::chrono::milliseconds timeout)
 {
-    pollfd report{job.reports, POLLIN, 0};
     int status = 0;
-    if (poll(&report, 1, static_cast<int>(timeout.count())) != 1 ||
-        read(job.reports, &status, sizeof status) != sizeof status) {
+    if (wait_for_input(job.reports, timeout) != 1 || read(job.reports, &status, sizeof status) != sizeof status) {
         return std::nullopt;
     }
     return status;
@@ -226,8 +239,7 @@ bool read_until(int fd, std::string& text, const std::function<bool(const std::s
         if (left <= std::chrono::milliseconds::zero()) {
             return false;
         }
-        pollfd readable{fd, POLLIN, 0};
-        const int ready = poll(&readable, 1, static_cast<int>(left.count()));
+        const int ready = wait_for_input(fd, left);
         if (ready < 0 && errno != EINTR) {
             return false;
         }

@@ -43,7 +43,9 @@ endif()
 
 # Linux on the other machines that players have, by Debian's name, GNU
 # triplet and qemu-user's emulator.  qemu finds the machine's C library
-# under /usr/<triplet>, where the cross compiler has it.
+# under /usr/<triplet>, where the cross compiler has it, and hands the
+# program its own environment, but for a library preloaded into the tests,
+# which the machine could not load.
 foreach(machine "arm64 aarch64-linux-gnu qemu-aarch64" "armhf arm-linux-gnueabihf qemu-arm"
                 "i386 i686-linux-gnu qemu-i386")
     separate_arguments(machine)
@@ -55,14 +57,15 @@ foreach(machine "arm64 aarch64-linux-gnu qemu-aarch64" "armhf arm-linux-gnueabih
     if(${architecture}_CXX AND ${architecture}_EMULATOR)
         other_build(${architecture} --toolchain ${PROJECT_SOURCE_DIR}/cmake/${triplet}.cmake)
         program_tests(NAME ${architecture}_program_test PREFIX ${architecture}
-            COMMAND ${${architecture}_EMULATOR} -L /usr/${triplet} ${PROJECT_BINARY_DIR}/${architecture}/matchsticks
+            COMMAND ${${architecture}_EMULATOR} -L /usr/${triplet} -U LD_PRELOAD
+                    ${PROJECT_BINARY_DIR}/${architecture}/matchsticks
             SOURCES program_pipe_test.cpp program_pty_test.cpp DEPENDS ${architecture}_game)
     else()
         skip_tests(${architecture} "the cross compiler and qemu-user (Debian: g++-${triplet} qemu-user)")
     endif()
 endforeach()
 
-find_program(MINGW_CXX x86_64-w64-mingw32-g++)
+find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(WINE wine)
 find_program(WINEBOOT wineboot)
 if(MINGW_CXX AND WINE AND WINEBOOT)

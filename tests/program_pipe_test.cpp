@@ -277,6 +277,9 @@ class game_whose_output_is_lost : public testing::TestWithParam<lost_output_case
 TEST_P(game_whose_output_is_lost, stops_at_once_and_says_why)
 {
     const lost_output_case& expected = GetParam();
+    if (expected.run.output == output_to::full_device && access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "this system has no /dev/full (macOS and the BSDs have none) to stand for a full disk";
+    }
     const run_result run = run_game(expected.run);
     ASSERT_TRUE(run.status.has_value()) << "the game did not stop";
     expect_failure_message(run.errors, "matchsticks: cannot write the game's output: ", expected.reason);
