@@ -337,9 +337,6 @@ class game_whose_input_cannot_be_read : public testing::TestWithParam<unreadable
 TEST_P(game_whose_input_cannot_be_read, stops_at_once_and_says_why)
 {
     const unreadable_input_case& expected = GetParam();
-    if (game_on_windows && expected.input == input_from::closed) {
-        GTEST_SKIP() << "Wine does not start reliably with standard input closed: a file of its own takes descriptor 0";
-    }
     run_setup setup;
     setup.input_source = expected.input;
     const run_result run = run_game(setup);
@@ -350,14 +347,16 @@ TEST_P(game_whose_input_cannot_be_read, stops_at_once_and_says_why)
     EXPECT_EQ(WEXITSTATUS(*run.status), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    program, game_whose_input_cannot_be_read,
-    // Wine's C runtime calls a directory an invalid argument.
-    testing::Values(unreadable_input_case{"when_it_is_a_directory", input_from::directory,
-                                          game_on_windows ? nullptr : "Is a directory"},
-                    unreadable_input_case{"when_it_is_open_for_writing_only", input_from::write_only_file,
-                                          "Bad file descriptor"},
-                    unreadable_input_case{"when_it_is_closed", input_from::closed, "Bad file descriptor"}),
-    [](const testing::TestParamInfo<unreadable_input_case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(program, game_whose_input_cannot_be_read,
+                         // Wine's C runtime calls a directory and a closed stream invalid arguments.
+                         testing::Values(unreadable_input_case{"when_it_is_a_directory", input_from::directory,
+                                                               game_on_windows ? nullptr : "Is a directory"},
+                                         unreadable_input_case{"when_it_is_open_for_writing_only",
+                                                               input_from::write_only_file, "Bad file descriptor"},
+                                         unreadable_input_case{"when_it_is_closed", input_from::closed,
+                                                               game_on_windows ? nullptr : "Bad file descriptor"}),
+                         [](const testing::TestParamInfo<unreadable_input_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
