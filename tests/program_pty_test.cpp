@@ -152,20 +152,34 @@ INSTANTIATE_TEST_SUITE_P(program, key_press,
                                          key_case{"f5_in_pieces", {"\x1b", "[15", "~"}}),
                          [](const testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
 
-class signal_during_the_key_wait : public game_at_a_terminal, public testing::WithParamInterface<int> {};
+// A signal and its name, as kill -l gives it: sigabbrev_np() is glibc's alone.
+struct named_signal {
+    const char* name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    int number;
+};
+
+void PrintTo(const named_signal& s, std::ostream* out)
+{
+    *out << s.name;
+}
+
+class signal_during_the_key_wait : public game_at_a_terminal, public testing::WithParamInterface<named_signal> {};
 
 TEST_P(signal_during_the_key_wait, ends_the_game_by_that_signal_with_the_terminal_restored)
 {
     play_to_the_end();
-    ASSERT_EQ(kill(child, GetParam()), 0);
+    ASSERT_EQ(kill(child, GetParam().number), 0);
     end_game();
     ASSERT_TRUE(WIFSIGNALED(*status)) << "wait status " << *status;
-    EXPECT_EQ(WTERMSIG(*status), GetParam());
+    EXPECT_EQ(WTERMSIG(*status), GetParam().number);
     expect_terminal_as_it_was();
 }
 
-INSTANTIATE_TEST_SUITE_P(program, signal_during_the_key_wait, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
-                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+INSTANTIATE_TEST_SUITE_P(program, signal_during_the_key_wait,
+                         testing::Values(named_signal{"TERM", SIGTERM}, named_signal{"HUP", SIGHUP},
+                                         named_signal{"INT", SIGINT}, named_signal{"QUIT", SIGQUIT}),
+                         [](const testing::TestParamInfo<named_signal>& info) { return std::string(info.param.name); });
 
 // The game as a job of a shell's, which the test plays the part of: it
 // stops the game and continues it, in the foreground or in the background.
