@@ -313,10 +313,6 @@ TEST(game_whose_output_is_lost, is_ended_by_a_default_sigpipe_when_its_reader_is
     EXPECT_EQ(WTERMSIG(*run.status), SIGPIPE);
 }
 
-} // namespace
-
-namespace {
-
 struct unreadable_input_case {
     const char* name;
     input_from input;
