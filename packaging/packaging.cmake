@@ -1,8 +1,9 @@
 # How the game is installed and packaged.  On Windows: a .zip of the game
-# with its README and licence.  Elsewhere: a Debian package and a .tar.gz,
-# laid out as Debian's policy and the file-system hierarchy have it, with the
-# game in games/, its manual page compressed in section 6, and its desktop
-# entry, icon and AppStream metadata in share/.
+# with its README and licence.  Elsewhere: a Debian package, a .tar.gz and an
+# RPM package, laid out as Debian's policy and the file-system hierarchy
+# have it, with the game in games/ (bin/ in the .rpm), its manual page
+# compressed in section 6, and its desktop entry, icon and AppStream
+# metadata in share/.
 #   cmake --build build --target package
 
 include(GNUInstallDirs)
@@ -30,14 +31,38 @@ if(WIN32)
     install(FILES README.md LICENSE DESTINATION .)
     set(CPACK_GENERATOR ZIP)
 else()
-    set(games_directory games)
-    install(TARGETS matchsticks RUNTIME DESTINATION ${games_directory})
-    if(CMAKE_OBJCOPY AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
-        # The compilers' notes of their versions, which Debian's own
-        # packaging strips as well.
-        install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
-            \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${games_directory}/matchsticks COMMAND_ERROR_IS_FATAL ANY)")
+    # install_game(target destination [install option...]): the game built
+    # by target, installed as destination/matchsticks.
+    function(install_game target destination)
+        install(TARGETS ${target} RUNTIME DESTINATION ${destination} ${ARGN})
+        if(CMAKE_OBJCOPY AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+            # The compilers' notes of their versions, which Debian's own
+            # packaging strips as well.
+            install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+                \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/matchsticks COMMAND_ERROR_IS_FATAL ANY)"
+                ${ARGN})
+        endif()
+    endfunction()
+
+    # Each package's own files are a component named after it; the files
+    # of every package are in none.  cmake --install installs the .deb's:
+    # the game as built, linked with the system's C library.  The .tar.gz
+    # and the .rpm hold the game linked static, where the toolchain can
+    # link it so, with the licence as each of them has it.
+    if(TARGET matchsticks_static)
+        set(portable_game matchsticks_static)
+    else()
+        set(portable_game matchsticks)
     endif()
+    install_game(matchsticks games COMPONENT deb)
+    install_game(${portable_game} games COMPONENT tgz EXCLUDE_FROM_ALL)
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tgz EXCLUDE_FROM_ALL)
+    # Fedora and openSUSE put games in bin/, and the licence where
+    # %license puts it.
+    install_game(${portable_game} ${CMAKE_INSTALL_BINDIR} COMPONENT rpm EXCLUDE_FROM_ALL)
+    set(rpm_licence_directory ${CMAKE_INSTALL_DATADIR}/licenses/${PROJECT_NAME})
+    install(FILES LICENSE DESTINATION ${rpm_licence_directory} COMPONENT rpm EXCLUDE_FROM_ALL)
+
     install_compressed(${PROJECT_SOURCE_DIR}/dialogue/matchsticks.6 ${CMAKE_INSTALL_MANDIR}/man6)
     # For desktops' menus, which start the game in a terminal window of its
     # own, and for software centres.
@@ -47,7 +72,14 @@ else()
     # Debian's copyright file carries the licence, and Debian takes no other.
     install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
     install_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_INSTALL_DOCDIR})
+
     set(CPACK_GENERATOR DEB TGZ)
+    find_program(RPMBUILD rpmbuild)
+    if(RPMBUILD)
+        list(APPEND CPACK_GENERATOR RPM)
+    else()
+        message(STATUS "No .rpm among the packages: making it needs rpmbuild (Debian: rpm).")
+    endif()
     # The machine that the game is built for, in Debian's words (amd64,
     # arm64, armhf, i386, ...), from the compiler's GNU triplet, so that a
     # cross build is packaged for its own machine.  It names the packages,
@@ -66,19 +98,33 @@ else()
         set(debian_architecture ${CMAKE_SYSTEM_PROCESSOR})
     endif()
     set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${debian_architecture})
-    # The .tar.gz alone gets the licence file, beside the README.
-    set(licence_directory ${PROJECT_BINARY_DIR}/licence)
-    file(COPY LICENSE DESTINATION ${licence_directory}/${CMAKE_INSTALL_DOCDIR})
+    # The same machine in RPM's words, from the triplet's processor:
+    # x86_64, aarch64, armv7hl for ARM with hardware floating point, i686.
+    string(REGEX MATCH "^[^-]+" rpm_architecture "${target_triplet}")
+    if(target_triplet MATCHES "^arm.*-gnueabihf$")
+        set(rpm_architecture armv7hl)
+    elseif(rpm_architecture MATCHES "^i[3-6]86$")
+        set(rpm_architecture i686)
+    endif()
+    if(rpm_architecture)
+        set(CPACK_RPM_PACKAGE_ARCHITECTURE ${rpm_architecture})
+    endif()
+
+    # Which components each generator packages: the .deb all that cmake
+    # --install installs, the others the common files and their own.
     set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_by_generator.cmake)
     file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "\
-if(CPACK_GENERATOR STREQUAL \"TGZ\")
-    set(CPACK_INSTALLED_DIRECTORIES \"${licence_directory};.\")
+if(CPACK_GENERATOR STREQUAL \"TGZ\" OR CPACK_GENERATOR STREQUAL \"RPM\")
+    string(TOLOWER \${CPACK_GENERATOR} component)
+    set(CPACK_INSTALL_CMAKE_PROJECTS
+        \"${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/;${PROJECT_BINARY_DIR};${PROJECT_NAME};\${component};/\")
 endif()
 ")
 endif()
 
 set(CPACK_PACKAGE_VENDOR "The matchsticks authors")
 set(CPACK_PACKAGE_CONTACT "The matchsticks authors <matchsticks@example.org>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/matchsticks")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "take matchsticks from a pile against the computer")
 set(CPACK_PACKAGE_DESCRIPTION "\
 A pile of 21 matchsticks lies between you and the computer. You move
@@ -95,5 +141,62 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+if("RPM" IN_LIST CPACK_GENERATOR)
+    # The .rpm, named as RPM names packages, with the .deb's summary (its first
+    # word capitalised, as RPM's summaries are) and description (paragraphs
+    # parted by an empty line instead of Debian's dot), and the Debian
+    # changelog in RPM's form.  Its game needs no library, so it requires
+    # none: rpm's own scan would take the static-pie game's hash table for a
+    # need of the dynamic loader (rtld(GNU_HASH)).
+    set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+    set(CPACK_RPM_PACKAGE_LICENSE MIT)
+    set(CPACK_RPM_PACKAGE_GROUP Amusements/Games)
+    set(CPACK_RPM_PACKAGE_AUTOREQ no)
+    string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 0 1 first_letter)
+    string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 1 -1 other_letters)
+    string(TOUPPER ${first_letter} first_letter)
+    set(CPACK_RPM_PACKAGE_SUMMARY ${first_letter}${other_letters})
+    string(REPLACE "\n.\n" "\n\n" CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+    set(CPACK_RPM_COMPRESSION_TYPE xz)
+    # CPack has stripped the game and compressed the manual page; rpm's own
+    # scripts would do it again with this machine's tools, which know no other
+    # machine's programs.  The build-id links would be a second copy of the
+    # game's name.  With SOURCE_DATE_EPOCH, the build time, the files' times
+    # and the build host are the same in every build.
+    set(CPACK_RPM_SPEC_INSTALL_POST "%{nil}")
+    set(CPACK_RPM_SPEC_MORE_DEFINE "\
+    %define packager ${CPACK_PACKAGE_CONTACT}
+    %define _build_id_links none
+    %define use_source_date_epoch_as_buildtime 1
+    %define clamp_mtime_to_source_date_epoch 1
+    %define _buildhost reproducible")
+    set(CPACK_RPM_USER_FILELIST "%license /usr/${rpm_licence_directory}/LICENSE")
+    # The directories of the file-system hierarchy belong to the system; the
+    # package owns only its own.
+    set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+        /usr/share/man /usr/share/man/man6 /usr/share/applications /usr/share/icons /usr/share/icons/hicolor
+        /usr/share/icons/hicolor/scalable /usr/share/icons/hicolor/scalable/apps /usr/share/metainfo /usr/share/licenses)
+    # Each Debian entry, "name (version) ...", its items "  * text" continued
+    # by "    text", and " -- author  Tue, 22 Dec 2026 ...", becomes
+    # "* Tue Dec 22 2026 author - version-1" with items "- text".
+    file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog debian_changelog)
+    set(rpm_changelog "")
+    foreach(line IN LISTS debian_changelog)
+        if(line MATCHES "^[a-z].* \\(([^)]+)\\)")
+            set(entry_version ${CMAKE_MATCH_1})
+            set(entry_items "")
+        elseif(line MATCHES "^  \\* (.*)")
+            string(APPEND entry_items "- ${CMAKE_MATCH_1}\n")
+        elseif(line MATCHES "^    (.*)")
+            string(APPEND entry_items "  ${CMAKE_MATCH_1}\n")
+        elseif(line MATCHES "^ -- (.*)  ([A-Z][a-z]+), ([0-9]+) ([A-Z][a-z]+) ([0-9]+) ")
+            string(APPEND rpm_changelog "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} "
+                                        "${CMAKE_MATCH_1} - ${entry_version}-1\n${entry_items}\n")
+        endif()
+    endforeach()
+    set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm_changelog)
+    file(WRITE ${CPACK_RPM_CHANGELOG_FILE} "${rpm_changelog}")
+endif()
 
 include(CPack)
