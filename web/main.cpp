@@ -10,6 +10,7 @@
 
 #include <array>
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <streambuf>
 
@@ -38,7 +39,7 @@ class page_input : public std::streambuf {
         if (count == 0) {
             return traits_type::eof();
         }
-        setg(buffer.data(), buffer.data(), buffer.data() + count);
+        setg(buffer.data(), buffer.data(), std::next(buffer.data(), count));
         return traits_type::to_int_type(buffer[0]);
     }
 
