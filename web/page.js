@@ -57,6 +57,12 @@ const terminal = new Terminal({
 });
 terminal.open(terminal_element);
 terminal.focus();
+// A phone turned on its side gets a larger font or more columns.
+window.addEventListener('resize', () => {
+    const resized = layout(terminal_element.clientWidth);
+    terminal.options.fontSize = resized.font_size;
+    terminal.resize(resized.columns, terminal.rows);
+});
 
 // The line discipline of a terminal: what is typed is echoed and edited on
 // its line until Enter sends it, with its line break, to what the game
