@@ -31,7 +31,11 @@ function serve(site) {
     });
     return new Promise((resolve) => {
         server.listen(0, '127.0.0.1', () => {
-            resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+            const close = () => {
+                server.close();
+                server.closeAllConnections();
+            };
+            resolve({ url: `http://127.0.0.1:${server.address().port}/`, close });
         });
     });
 }
@@ -44,6 +48,7 @@ function start_browser(executable) {
     return chromium.launch({
         executablePath: executable,
         headless: true,
+        timeout: 30000,
         chromiumSandbox: process.getuid?.() !== 0,
         args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
             '--disable-component-update', '--disable-sync'],
