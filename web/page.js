@@ -84,14 +84,16 @@ function send(bytes) {
     }
 }
 
+// Ends the key wait, if the game waits for a key, and says whether it did.
+function end_key_wait() {
+    const key = waiting_key;
+    waiting_key = null;
+    key?.();
+    return key !== null;
+}
+
 function type(data) {
-    if (!playing) {
-        return;
-    }
-    if (waiting_key) {
-        const key = waiting_key;
-        waiting_key = null;
-        key();
+    if (!playing || end_key_wait()) {
         return;
     }
     // Cursor, function and Alt keys come as escape sequences: no editing
@@ -138,13 +140,16 @@ function wait_for_key() {
 }
 
 terminal.onData(type);
+// During the key wait no key reaches the terminal: the one that ends it is
+// not echoed, and F5 does not reload the page.  What a touch screen's
+// keyboard types comes as data, and ends it there.
 terminal.attachCustomKeyEventHandler((event) => {
     if (!waiting_key) {
         return true;
     }
     if (event.type === 'keydown' && ends_key_wait(event.key)) {
         event.preventDefault();
-        type('');
+        end_key_wait();
     }
     return false;
 });
