@@ -8,7 +8,7 @@ import load_game from './matchsticks.mjs';
 const end_of_input = new Uint8Array(0);
 const columns_wanted = 60; // the game's longest line fits in one row
 const largest_font = 16;
-const smallest_font = 12;
+const smallest_font = 11;
 
 // The keys that end the key wait, as at the Windows console: a key that
 // yields a character (Enter, Tab, Backspace and Escape among them), or a
