@@ -106,3 +106,53 @@ if(MINGW_CXX AND WINE AND WINEBOOT AND WINESERVER)
 else()
     skip_tests(windows "the MinGW-w64 cross compiler and Wine (Debian: g++-mingw-w64-x86-64 wine)")
 endif()
+
+# The game in a web page, built with Emscripten's toolchain (Debian's
+# emscripten, or emsdk's), served here by a static server of the tests' own
+# and played in headless Chromium with real key events, on a desktop and on
+# an emulated phone; the page's script and HTML checked by linters.  The
+# tools come from npm, as the lock file pins them, into the build folder.
+find_program(EMCC_PROGRAM emcc)
+find_program(CHROMIUM_PROGRAM NAMES chromium chromium-browser)
+find_program(NODE_PROGRAM NAMES node nodejs)
+find_program(NPM_PROGRAM npm)
+if(EMCC_PROGRAM)
+    get_filename_component(emcc_directory ${EMCC_PROGRAM} DIRECTORY)
+    find_file(EMSCRIPTEN_TOOLCHAIN Emscripten.cmake
+        PATHS ${emcc_directory} /usr/share/emscripten $ENV{EMSDK}/upstream/emscripten
+        PATH_SUFFIXES cmake/Modules/Platform NO_DEFAULT_PATH)
+endif()
+if(EMSCRIPTEN_TOOLCHAIN AND CHROMIUM_PROGRAM AND NODE_PROGRAM AND NPM_PROGRAM)
+    other_build(web --toolchain ${EMSCRIPTEN_TOOLCHAIN})
+    set(web_site ${PROJECT_BINARY_DIR}/web/site)
+    set(web_tools ${PROJECT_BINARY_DIR}/web_tools)
+    set(web_sources ${PROJECT_SOURCE_DIR}/web)
+    add_custom_command(OUTPUT ${web_tools}/installed
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${web_tools}
+        COMMAND ${CMAKE_COMMAND} -E copy package.json package-lock.json eslint.config.mjs ${web_tools}
+        COMMAND ${NPM_PROGRAM} ci --prefix ${web_tools} --ignore-scripts --no-audit --no-fund --silent
+        COMMAND ${CMAKE_COMMAND} -E touch ${web_tools}/installed
+        DEPENDS ${web_sources}/package.json ${web_sources}/package-lock.json ${web_sources}/eslint.config.mjs
+        WORKING_DIRECTORY ${web_sources} VERBATIM)
+    add_custom_target(web_tools ALL DEPENDS ${web_tools}/installed)
+    set(web_node ${CMAKE_COMMAND} -E env NODE_PATH=${web_tools}/node_modules MATCHSTICKS_SITE=${web_site}
+        MATCHSTICKS_CHROMIUM=${CHROMIUM_PROGRAM} ${NODE_PROGRAM})
+    add_test(NAME web_page COMMAND ${web_node} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/page.test.js)
+    set_tests_properties(web_page PROPERTIES TIMEOUT 300)
+    # ESLint takes the folder that it runs in as its files' base.
+    add_test(NAME web_eslint
+        COMMAND ${web_tools}/node_modules/.bin/eslint --config ${web_tools}/eslint.config.mjs --max-warnings 0
+                web tests/web bench
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    add_test(NAME web_html_validate
+        COMMAND ${web_tools}/node_modules/.bin/html-validate --config ${web_sources}/.htmlvalidate.json
+                ${web_sources}/index.html)
+    set_tests_properties(web_eslint web_html_validate PROPERTIES TIMEOUT 60)
+    # What the page costs, printed: not a test, as the time depends on the
+    # machine.  cmake --build build --target web_page_benchmark
+    add_custom_target(web_page_benchmark
+        COMMAND ${web_node} ${PROJECT_SOURCE_DIR}/bench/web_page_benchmark.js
+        DEPENDS web_game web_tools USES_TERMINAL VERBATIM)
+else()
+    skip_tests(web "Emscripten, Chromium, Node and npm (Debian: emscripten chromium nodejs npm)")
+endif()

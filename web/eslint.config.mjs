@@ -1,0 +1,16 @@
+// ESLint's checks for the page's script, and for the tests and the
+// benchmark that drive it in Chromium from Node.
+import js from '@eslint/js';
+import globals from 'globals';
+
+export default [
+    js.configs.recommended,
+    {
+        files: ['web/**/*.js'],
+        languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: globals.browser },
+    },
+    {
+        files: ['tests/web/**/*.js', 'bench/**/*.js'],
+        languageOptions: { ecmaVersion: 2022, sourceType: 'commonjs', globals: { ...globals.node, ...globals.browser } },
+    },
+];
