@@ -1,6 +1,7 @@
 // The key wait on POSIX terminals.
 
 #include "console.h"
+#include "console_posix_timeout.h"
 
 #include <algorithm>
 #include <array>
@@ -49,15 +50,10 @@ sigset_t held_signals()
     return set;
 }
 
-bool signal_pending(int signal)
+bool ending_signal_in(const sigset_t& signals)
 {
-    sigset_t pending;
-    return sigpending(&pending) == 0 && sigismember(&pending, signal) == 1;
-}
-
-bool ending_signal_pending()
-{
-    return std::any_of(ending_signals.begin(), ending_signals.end(), signal_pending);
+    return std::any_of(ending_signals.begin(), ending_signals.end(),
+                       [&](int signal) { return sigismember(&signals, signal) == 1; });
 }
 
 // Stops the program as a pending SIGTSTP asks, by letting it take effect,
@@ -88,7 +84,7 @@ int wait_for_input(int tty, std::chrono::milliseconds timeout)
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(tty, &readable);
-    timeval time_left{0, static_cast<suseconds_t>(std::chrono::microseconds(timeout).count())};
+    timeval time_left = as_timeval(timeout);
     return select(tty + 1, &readable, nullptr, nullptr, &time_left);
 }
 
@@ -104,22 +100,32 @@ struct terminal_modes {
 // then it is in the mode that it had before.
 void read_one_key(int tty, const terminal_modes& modes)
 {
+    // Whether the terminal may be out of the wait's mode: given back for a
+    // stop, or, after a stop from outside (by SIGSTOP, say), in whatever
+    // mode the shell set meanwhile.
+    bool mode_left = false;
     for (;;) {
-        if (ending_signal_pending()) {
+        sigset_t pending;
+        if (sigpending(&pending) != 0 || ending_signal_in(pending)) {
             return;
         }
-        if (signal_pending(SIGTSTP)) {
+        if (sigismember(&pending, SIGCONT) == 1) {
+            take_continue_signal();
+            mode_left = true;
+        }
+        // Continued, or never stopped, the wait goes on in its own mode.  In
+        // the background, this stops the program again until it is in the
+        // foreground.
+        if (mode_left) {
+            tcsetattr(tty, TCSANOW, &modes.waiting);
+            mode_left = false;
+        }
+        if (sigismember(&pending, SIGTSTP) == 1) {
             tcsetattr(tty, TCSANOW, &modes.before);
             stop_as_asked();
-            // Continued, or never stopped: the wait goes on in its own mode.
-            tcsetattr(tty, TCSANOW, &modes.waiting);
-        }
-        if (signal_pending(SIGCONT)) {
-            // Stopped from outside (by SIGSTOP, say), the program finds the
-            // terminal in whatever mode its shell set meanwhile.  In the
-            // background, this stops it again until it is in the foreground.
-            take_continue_signal();
-            tcsetattr(tty, TCSANOW, &modes.waiting);
+            // Once continued, SIGCONT is pending on the next turn.
+            mode_left = true;
+            continue;
         }
         const int ready = wait_for_input(tty, signal_check);
         if (ready > 0) {

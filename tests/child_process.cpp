@@ -47,19 +47,26 @@ std::vector<char*> argument_vector(std::vector<std::string>& command)
     return argv;
 }
 
+// The signals that a child may start with ignored, as its parent left them.
+struct ignored_signals {
+    bool sigpipe = false;
+    bool sigtstp = false;
+};
+
 // Starts the program with the signal mask and dispositions that a shell
 // gives it, the streams already set.
-[[noreturn]] void exec_program(const std::vector<char*>& argv, bool sigpipe_ignored)
+[[noreturn]] void exec_program(const std::vector<char*>& argv, ignored_signals ignored)
 {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const int signal : {SIGTTOU, SIGTTIN, SIGTSTP}) {
+    for (const int signal : {SIGTTOU, SIGTTIN}) {
         if (std::signal(signal, SIG_DFL) == SIG_ERR) {
             _exit(126);
         }
     }
-    if (std::signal(SIGPIPE, sigpipe_ignored ? SIG_IGN : SIG_DFL) == SIG_ERR) {
+    if (std::signal(SIGPIPE, ignored.sigpipe ? SIG_IGN : SIG_DFL) == SIG_ERR ||
+        std::signal(SIGTSTP, ignored.sigtstp ? SIG_IGN : SIG_DFL) == SIG_ERR) {
         _exit(126);
     }
     // A game ended by SIGQUIT leaves no core file behind.
@@ -115,7 +122,7 @@ struct shell_streams {
 
 } // namespace
 
-job start_job(std::vector<std::string> command, int terminal)
+job start_job(std::vector<std::string> command, int terminal, bool sigtstp_ignored)
 {
     const std::vector<char*> argv = argument_vector(command);
     std::array<int, 2> reports{-1, -1};
@@ -151,7 +158,7 @@ job start_job(std::vector<std::string> command, int terminal)
         for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
             dup2(terminal, stream);
         }
-        exec_program(argv, false);
+        exec_program(argv, {false, sigtstp_ignored});
     }
     // Set here as well, so that the program's group is there whichever of
     // the two runs first.
@@ -202,7 +209,7 @@ pid_t start_program(std::vector<std::string> command, const child_setup& setup)
     set_stream(setup.in, STDIN_FILENO);
     set_stream(setup.out, STDOUT_FILENO);
     set_stream(setup.err, STDERR_FILENO);
-    exec_program(argv, setup.sigpipe_ignored);
+    exec_program(argv, {setup.sigpipe_ignored, false});
 }
 
 std::optional<int> wait_for_exit(pid_t child, std::chrono::milliseconds timeout)

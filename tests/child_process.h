@@ -49,8 +49,10 @@ struct job {
 };
 
 // Starts command as a job at terminal, which becomes the controlling
-// terminal of a new session and the job's standard streams.
-job start_job(std::vector<std::string> command, int terminal);
+// terminal of a new session and the job's standard streams.  With
+// sigtstp_ignored, the program starts with SIGTSTP ignored, as a parent
+// that ignores it leaves it.
+job start_job(std::vector<std::string> command, int terminal, bool sigtstp_ignored = false);
 
 // The job's next wait status: stopped, continued or ended; nothing if the
 // program's state does not change within timeout.

@@ -53,6 +53,13 @@ inline std::vector<dialogue_case> values_out_of_range()
                       game_end::input_ended},
         dialogue_case{"just_below_32_bits", "-2147483649\n", banner + prompt(21) + invalid + prompt(21) + ended,
                       game_end::input_ended},
+        // The rest of the line stays for the next turn, as after any number.
+        dialogue_case{"beyond_32_bits_with_a_value_after_it", "2147483648 3\n",
+                      banner + prompt(21) + invalid + prompt(21) + takes(2) + prompt(16) + ended,
+                      game_end::input_ended},
+        dialogue_case{"far_beyond_32_bits_with_letters_after_it", "99999999999abc\n2\n",
+                      banner + prompt(21) + invalid + prompt(21) + invalid + prompt(21) + takes(3) + prompt(16) + ended,
+                      game_end::input_ended},
         dialogue_case{"far_beyond_32_bits_at_the_end_of_input", "99999999999999999999",
                       banner + prompt(21) + invalid + prompt(21) + ended, game_end::input_ended},
         dialogue_case{"at_a_later_prompt", "3\n7\n",

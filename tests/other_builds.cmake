@@ -72,20 +72,10 @@ find_program(WINESERVER wineserver)
 if(MINGW_CXX AND WINE AND WINEBOOT AND WINESERVER)
     other_build(windows --toolchain ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake)
     # Wine keeps its state in a prefix of the build's own, made once before
-    # the tests.  Its server and its services are kept running for all of
-    # them: a server that ends itself between two games can fail the
-    # second's start.  They outlive the test that starts them, so their
-    # streams go nowhere, or ctest would wait for them.  A server that runs
-    # already serves as well.
+    # the tests, with its server and services kept running for all of them.
     set(wine_prefix ${PROJECT_BINARY_DIR}/windows/wine)
     set(wine_environment WINEPREFIX=${wine_prefix} WINEDEBUG=-all)
-    string(JOIN " " wine_server ${ENV_PROGRAM} ${wine_environment} ${WINESERVER})
-    string(JOIN " " wine_boot ${ENV_PROGRAM} ${wine_environment} ${WINEBOOT} --init)
-    add_test(NAME wine_start COMMAND sh -c
-        "mkdir -p ${wine_prefix} && { ${wine_server} --persistent; ${wine_boot}; } </dev/null >/dev/null 2>&1")
-    add_test(NAME wine_stop COMMAND sh -c "${wine_server} --kill 2>/dev/null; ${wine_server} --wait")
-    set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
-    set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+    wine_fixture(${wine_prefix})
     set(wine_game ${WINE} ${PROJECT_BINARY_DIR}/windows/matchsticks.exe)
     program_tests(NAME windows_program_test PREFIX windows WINDOWS
         COMMAND ${ENV_PROGRAM} ${wine_environment} ${wine_game}

@@ -49,13 +49,34 @@ class game_at_a_terminal : public game_in_a_terminal {
         return await_mode_without(ICANON);
     }
 
-    // Plays a whole game from a single typed line and waits for the key wait.
+    // Plays a whole game from a single typed line and waits for the key
+    // wait, whose mode it keeps.
     void play_to_the_end()
     {
         ASSERT_TRUE(await("Enter value:"));
         type("1 2 3 4\r");
         ASSERT_TRUE(await(on_screen(wins)));
         ASSERT_TRUE(await_key_wait());
+        ASSERT_EQ(tcgetattr(pty.terminal, &wait_mode), 0);
+    }
+
+    [[nodiscard]] bool in_the_wait_mode() const
+    {
+        termios mode{};
+        return tcgetattr(pty.terminal, &mode) == 0 && same_mode(mode, wait_mode);
+    }
+
+    // Waits until the terminal is in the mode that the key wait had at first.
+    [[nodiscard]] bool await_the_wait_mode() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + child_timeout;
+        while (!in_the_wait_mode()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
     }
 
     void expect_nothing_more_on_screen()
@@ -68,6 +89,7 @@ class game_at_a_terminal : public game_in_a_terminal {
 
     std::string screen;
     std::size_t awaited = 0;
+    termios wait_mode{};
 };
 
 TEST_F(game_at_a_terminal, shows_the_documented_game_and_then_waits_for_a_key)
@@ -181,6 +203,151 @@ INSTANTIATE_TEST_SUITE_P(program, signal_during_the_key_wait,
                                          named_signal{"INT", SIGINT}, named_signal{"QUIT", SIGQUIT}),
                          [](const testing::TestParamInfo<named_signal>& info) { return std::string(info.param.name); });
 
+struct hang_up_case {
+    const char* name;
+    // The pieces of a key that reach the terminal before it hangs up.
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    std::vector<std::string> pieces;
+};
+
+void PrintTo(const hang_up_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class hang_up_during_the_key_wait : public game_at_a_terminal, public testing::WithParamInterface<hang_up_case> {};
+
+// As when a terminal window is closed: the game, the leader of its session,
+// is sent SIGHUP, and its terminal gives no more bytes.
+TEST_P(hang_up_during_the_key_wait, ends_the_game_at_once_by_sighup)
+{
+    play_to_the_end();
+    // Each piece well within the gap that ends a key, as in the key cases.
+    for (const std::string& piece : GetParam().pieces) {
+        type(piece);
+        std::this_thread::sleep_for(10ms);
+    }
+    close(pty.master);
+    pty.master = -1;
+    status = wait_for_exit(child, 2s);
+    ASSERT_TRUE(status.has_value()) << "the game did not end when its terminal hung up";
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "wait status " << *status;
+    EXPECT_EQ(WTERMSIG(*status), SIGHUP);
+}
+
+INSTANTIATE_TEST_SUITE_P(program, hang_up_during_the_key_wait,
+                         testing::Values(hang_up_case{"before_any_key", {}},
+                                         // Within the gap that ends a key, after its first bytes.
+                                         hang_up_case{"within_a_key", {"\x1b", "["}}),
+                         [](const testing::TestParamInfo<hang_up_case>& info) { return std::string(info.param.name); });
+
+// As the leader of its session, the game is in a process group that job
+// control does not stop, as under xterm -e or a desktop's launcher.
+TEST_F(game_at_a_terminal, waits_on_in_its_own_mode_when_sigtstp_cannot_stop_it)
+{
+    play_to_the_end();
+    ASSERT_EQ(kill(child, SIGTSTP), 0);
+    std::this_thread::sleep_for(300ms);
+    int state = 0;
+    ASSERT_EQ(waitpid(child, &state, WNOHANG | WUNTRACED), 0) << "the game stopped or ended; wait status " << state;
+    ASSERT_TRUE(in_the_wait_mode()) << "the wait went on out of its own mode";
+    type("x");
+    end_game();
+    ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expect_terminal_as_it_was();
+    expect_nothing_more_on_screen();
+}
+
+// The game with its standard output on a pipe at a terminal, as in
+// "matchsticks | tee game.log": it still reads the terminal and waits there.
+class game_writing_to_a_pipe : public game_at_a_terminal {
+  protected:
+    void start_game() override
+    {
+        std::array<int, 2> out{-1, -1};
+        std::array<int, 2> err{-1, -1};
+        ASSERT_EQ(pipe(out.data()), 0);
+        ASSERT_EQ(pipe(err.data()), 0);
+        child_setup setup;
+        setup.in = pty.terminal;
+        setup.out = out[1];
+        setup.err = err[1];
+        setup.terminal = true;
+        // As tee's reader leaves it, so that a write to a pipe without a
+        // reader fails instead of ending the game.
+        setup.sigpipe_ignored = true;
+        child = start_program({game_command.begin(), game_command.end()}, setup);
+        close(out[1]);
+        close(err[1]);
+        output = out[0];
+        errors = err[0];
+        ASSERT_GT(child, 0);
+    }
+
+    void TearDown() override
+    {
+        for (const int fd : {output, errors}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+        game_at_a_terminal::TearDown();
+    }
+
+    // Reads the pipe until it has given text, or for duration.
+    bool await_output(const std::string& text, std::chrono::milliseconds duration = child_timeout)
+    {
+        return read_until(
+            output, piped, [&](const std::string& got) { return got.find(text) != std::string::npos; }, duration);
+    }
+
+    int output = -1;
+    int errors = -1;
+    std::string piped;
+};
+
+TEST_F(game_writing_to_a_pipe, has_written_the_win_to_the_pipe_before_it_waits_for_a_key)
+{
+    ASSERT_TRUE(await_output("Enter value:"));
+    type("1 2 3 4\r");
+    ASSERT_TRUE(await_key_wait());
+    const std::string game =
+        banner + prompt(21) + takes(4) + prompt(16) + takes(3) + prompt(11) + takes(2) + prompt(6) + takes(1) + wins;
+    EXPECT_TRUE(await_output(wins, 200ms)) << "the key wait began with the pipe holding only:\n" << piped;
+    EXPECT_EQ(piped, game);
+    EXPECT_TRUE(still_running_after(child, 100ms)) << "the game ended without a key press";
+    type("x");
+    end_game();
+    ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    read_until(output, piped, [](const std::string&) { return false; });
+    EXPECT_EQ(piped, game) << "more after the key";
+    // The terminal shows only what was typed.
+    ASSERT_TRUE(await("1 2 3 4\r\n"));
+    EXPECT_EQ(screen, "1 2 3 4\r\n");
+    expect_nothing_more_on_screen();
+    expect_terminal_as_it_was();
+}
+
+TEST_F(game_writing_to_a_pipe, ends_with_status_2_and_no_key_wait_when_only_its_last_write_fails)
+{
+    ASSERT_TRUE(await_output("Enter value:"));
+    type("1 2 3\r");
+    ASSERT_TRUE(await_output(prompt(6)));
+    close(output);
+    output = -1;
+    type("4\r");
+    status = wait_for_exit(child, 5s);
+    ASSERT_TRUE(status.has_value()) << "the game did not end";
+    ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 2);
+    std::string message;
+    read_until(errors, message, [](const std::string&) { return false; });
+    EXPECT_EQ(message, "matchsticks: cannot write the game's output: Broken pipe\n");
+    expect_terminal_as_it_was();
+}
+
 // The game as a job of a shell's, which the test plays the part of: it
 // stops the game and continues it, in the foreground or in the background.
 class game_as_a_job : public game_at_a_terminal {
@@ -243,12 +410,17 @@ class game_as_a_job : public game_at_a_terminal {
         EXPECT_TRUE(same_mode(mode, mode_before)) << "the terminal is not in the shell's mode";
     }
 
-    // Continues the game in the foreground, and a key then ends its wait.
-    void expect_one_key_to_end_the_wait()
+    // Continues the game in the foreground, where it takes the terminal back
+    // into its wait's mode.
+    void continue_the_wait()
     {
         ASSERT_TRUE(continue_in_foreground(game_job));
         expect_continued();
-        ASSERT_TRUE(await_key_wait()) << "the game did not take the terminal back into its wait's mode";
+        ASSERT_TRUE(await_the_wait_mode()) << "the game did not take the terminal back into its wait's mode";
+    }
+
+    void expect_one_key_to_end_the_wait()
+    {
         type("x");
         expect_next_state([](int status) { return WIFEXITED(status); }, "ended");
         EXPECT_EQ(WEXITSTATUS(last_status), 0);
@@ -262,12 +434,10 @@ class game_as_a_job : public game_at_a_terminal {
 
 struct stop_case {
     const char* name;
+    // The signals that stop the game in turn, each time during the same
+    // wait, each followed by a continue in the foreground.
     // cppcheck-suppress unusedStructMember ; read through GetParam()
-    int signal;
-    // Whether the game can put the terminal back into the shell's mode
-    // before it stops: not for SIGSTOP, which cannot be caught.
-    // cppcheck-suppress unusedStructMember ; read through GetParam()
-    bool mode_restored;
+    std::vector<int> signals;
 };
 
 void PrintTo(const stop_case& c, std::ostream* out)
@@ -280,17 +450,25 @@ class stop_during_the_key_wait : public game_as_a_job, public testing::WithParam
 TEST_P(stop_during_the_key_wait, and_continued_in_the_foreground_the_game_waits_on_for_one_key)
 {
     play_to_the_end();
-    ASSERT_EQ(kill(child, GetParam().signal), 0);
-    expect_stopped_by(GetParam().signal);
-    if (GetParam().mode_restored) {
-        expect_mode_as_before();
+    for (const int signal : GetParam().signals) {
+        ASSERT_EQ(kill(child, signal), 0);
+        expect_stopped_by(signal);
+        // Only before a stop by SIGTSTP can the game give the terminal back
+        // its mode: SIGSTOP cannot be caught.
+        if (signal == SIGTSTP) {
+            expect_mode_as_before();
+        }
+        set_the_shells_mode();
+        continue_the_wait();
     }
-    set_the_shells_mode();
     expect_one_key_to_end_the_wait();
 }
 
 INSTANTIATE_TEST_SUITE_P(program, stop_during_the_key_wait,
-                         testing::Values(stop_case{"sigtstp", SIGTSTP, true}, stop_case{"sigstop", SIGSTOP, false}),
+                         testing::Values(stop_case{"sigtstp", {SIGTSTP}}, stop_case{"sigstop", {SIGSTOP}},
+                                         stop_case{"sigtstp_twice", {SIGTSTP, SIGTSTP}},
+                                         stop_case{"sigtstp_then_sigstop", {SIGTSTP, SIGSTOP}},
+                                         stop_case{"sigstop_then_sigtstp", {SIGSTOP, SIGTSTP}}),
                          [](const testing::TestParamInfo<stop_case>& info) { return std::string(info.param.name); });
 
 TEST_F(game_as_a_job, continued_in_the_background_stops_until_it_is_in_the_foreground)
@@ -303,6 +481,29 @@ TEST_F(game_as_a_job, continued_in_the_background_stops_until_it_is_in_the_foreg
     ASSERT_EQ(kill(child, SIGCONT), 0);
     expect_continued_and_stopped_by(SIGTTOU);
     expect_mode_as_before();
+    continue_the_wait();
+    expect_one_key_to_end_the_wait();
+}
+
+// A job whose shell, or whoever started it, ignores SIGTSTP and leaves it
+// ignored, so that nothing can stop it by that signal.
+class game_as_a_job_without_sigtstp : public game_as_a_job {
+  protected:
+    void start_game() override
+    {
+        game_job = start_job({game_command.begin(), game_command.end()}, pty.terminal, true);
+        child = game_job.program;
+        ASSERT_GT(child, 0);
+    }
+};
+
+TEST_F(game_as_a_job_without_sigtstp, waits_on_in_its_own_mode_after_sigtstp)
+{
+    play_to_the_end();
+    ASSERT_EQ(kill(child, SIGTSTP), 0);
+    const std::optional<int> next = next_job_status(game_job, 300ms);
+    ASSERT_FALSE(next.has_value()) << "the game changed its state; wait status " << next.value_or(0);
+    ASSERT_TRUE(in_the_wait_mode()) << "the wait went on out of its own mode";
     expect_one_key_to_end_the_wait();
 }
 

@@ -180,7 +180,12 @@ INSTANTIATE_TEST_SUITE_P(program, key_at_the_console,
                          testing::Values(key_case{"letter", "x"}, key_case{"enter", "\r"},
                                          key_case{"cursor_up", "\x1b[A"}, key_case{"home", "\x1b[H"},
                                          key_case{"page_down", "\x1b[6~"}, key_case{"insert", "\x1b[2~"},
-                                         key_case{"f1", "\x1bOP"}, key_case{"f5", "\x1b[15~"}),
+                                         key_case{"f1", "\x1bOP"}, key_case{"f5", "\x1b[15~"},
+                                         // Ctrl+C ends the wait as a key.  Wine's console at a
+                                         // terminal gives it as a key in any mode, so this case
+                                         // cannot show that the game's mode keeps it from being
+                                         // a signal; on Windows, the mode cleared does that.
+                                         key_case{"ctrl_c", "\x03"}),
                          [](const testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
 
 } // namespace
