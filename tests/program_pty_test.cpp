@@ -79,6 +79,16 @@ class game_at_a_terminal : public game_in_a_terminal {
         return true;
     }
 
+    // Types the bytes of a key in the pieces given, each well within the
+    // gap that ends a key, as over a slow connection.
+    void type_in_pieces(const std::vector<std::string>& pieces) const
+    {
+        for (const std::string& piece : pieces) {
+            type(piece);
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
     void expect_nothing_more_on_screen()
     {
         const std::string before = screen;
@@ -153,10 +163,7 @@ class key_press : public game_at_a_terminal, public testing::WithParamInterface<
 TEST_P(key_press, ends_the_game_with_status_0_and_the_terminal_restored)
 {
     play_to_the_end();
-    for (const std::string& piece : GetParam().pieces) {
-        type(piece);
-        std::this_thread::sleep_for(10ms);
-    }
+    type_in_pieces(GetParam().pieces);
     end_game();
     ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
     EXPECT_EQ(WEXITSTATUS(*status), 0);
@@ -203,30 +210,16 @@ INSTANTIATE_TEST_SUITE_P(program, signal_during_the_key_wait,
                                          named_signal{"INT", SIGINT}, named_signal{"QUIT", SIGQUIT}),
                          [](const testing::TestParamInfo<named_signal>& info) { return std::string(info.param.name); });
 
-struct hang_up_case {
-    const char* name;
-    // The pieces of a key that reach the terminal before it hangs up.
-    // cppcheck-suppress unusedStructMember ; read through GetParam()
-    std::vector<std::string> pieces;
-};
-
-void PrintTo(const hang_up_case& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-class hang_up_during_the_key_wait : public game_at_a_terminal, public testing::WithParamInterface<hang_up_case> {};
+// The key cases' pieces here are those that reach the terminal before it
+// hangs up.
+class hang_up_during_the_key_wait : public game_at_a_terminal, public testing::WithParamInterface<key_case> {};
 
 // As when a terminal window is closed: the game, the leader of its session,
 // is sent SIGHUP, and its terminal gives no more bytes.
 TEST_P(hang_up_during_the_key_wait, ends_the_game_at_once_by_sighup)
 {
     play_to_the_end();
-    // Each piece well within the gap that ends a key, as in the key cases.
-    for (const std::string& piece : GetParam().pieces) {
-        type(piece);
-        std::this_thread::sleep_for(10ms);
-    }
+    type_in_pieces(GetParam().pieces);
     close(pty.master);
     pty.master = -1;
     status = wait_for_exit(child, 2s);
@@ -236,10 +229,10 @@ TEST_P(hang_up_during_the_key_wait, ends_the_game_at_once_by_sighup)
 }
 
 INSTANTIATE_TEST_SUITE_P(program, hang_up_during_the_key_wait,
-                         testing::Values(hang_up_case{"before_any_key", {}},
+                         testing::Values(key_case{"before_any_key", {}},
                                          // Within the gap that ends a key, after its first bytes.
-                                         hang_up_case{"within_a_key", {"\x1b", "["}}),
-                         [](const testing::TestParamInfo<hang_up_case>& info) { return std::string(info.param.name); });
+                                         key_case{"within_a_key", {"\x1b", "["}}),
+                         [](const testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
 
 // As the leader of its session, the game is in a process group that job
 // control does not stop, as under xterm -e or a desktop's launcher.
