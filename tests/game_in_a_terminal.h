@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/types.h>
 #include <termios.h>
@@ -34,10 +35,15 @@ class game_in_a_terminal : public testing::Test {
     // Starts the game as the one program in the terminal's session.
     virtual void start_game()
     {
+        start_in_the_terminal({game_command.begin(), game_command.end()});
+    }
+
+    void start_in_the_terminal(const std::vector<std::string>& command)
+    {
         child_setup setup;
         setup.in = setup.out = setup.err = pty.terminal;
         setup.terminal = true;
-        child = start_program({game_command.begin(), game_command.end()}, setup);
+        child = start_program(command, setup);
         ASSERT_GT(child, 0);
     }
 

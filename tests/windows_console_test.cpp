@@ -4,14 +4,18 @@
 // compares what a person would see.
 
 #include "child_process.h"
+#include "console_mode_probe.h"
 #include "game_in_a_terminal.h"
 #include "game_texts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -85,10 +89,16 @@ class windows_game_at_a_console : public game_in_a_terminal {
     // a terminal shows for each line break.
     bool await_screen(const std::string& text)
     {
+        return await_screen_where([&](const std::string& shown) { return shown == text; });
+    }
+
+    // Waits until what the screen shows meets done.
+    bool await_screen_where(const std::function<bool(const std::string&)>& done)
+    {
         return read_until(pty.master, written, [&](const std::string& bytes) {
             screen->write(bytes.substr(rendered));
             rendered = bytes.size();
-            return screen->text() == text;
+            return done(screen->text());
         });
     }
 
@@ -187,5 +197,69 @@ INSTANTIATE_TEST_SUITE_P(program, key_at_the_console,
                                          // a signal; on Windows, the mode cleared does that.
                                          key_case{"ctrl_c", "\x03"}),
                          [](const testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
+
+// A Unix path as Wine's drive Z: has it.
+std::string on_drive_z(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Z:" + path;
+}
+
+// The game in one console between two runs of a program that writes the
+// console's mode: cmd /c "probe & game & probe".
+class windows_game_between_two_probes : public windows_game_at_a_console {
+  protected:
+    void start_game() override
+    {
+        std::vector<std::string> command(game_command.begin(), std::prev(game_command.end()));
+        const std::string probe = on_drive_z(console_mode_probe);
+        command.insert(command.end(), {"cmd", "/c", probe + " & " + on_drive_z(game_command.back()) + " & " + probe});
+        start_in_the_terminal(command);
+    }
+};
+
+constexpr std::string_view probed = "console input mode: [";
+
+// The modes that the probe wrote on the screen, in turn; a mode whose
+// closing bracket is not on the screen yet is not counted.
+std::vector<std::string> probed_modes(const std::string& screen)
+{
+    std::vector<std::string> modes;
+    for (std::size_t found = screen.find(probed); found != std::string::npos; found = screen.find(probed, found + 1)) {
+        const std::size_t begin = found + probed.size();
+        const std::size_t end = screen.find(']', begin);
+        if (end == std::string::npos) {
+            break;
+        }
+        modes.push_back(screen.substr(begin, end - begin));
+    }
+    return modes;
+}
+
+TEST_F(windows_game_between_two_probes, leaves_the_console_in_the_mode_that_it_had_before)
+{
+    ASSERT_TRUE(await_screen_where([](const std::string& shown) {
+        return shown.find("Enter value:") != std::string::npos;
+    })) << "the screen shows:\n"
+        << screen->text();
+    ASSERT_TRUE(await_console());
+    type("1 2 3 4\r");
+    ASSERT_TRUE(await_screen_where([](const std::string& shown) {
+        return shown.find(as_shown(wins)) != std::string::npos;
+    })) << "the screen shows:\n"
+        << screen->text();
+    ASSERT_TRUE(still_running_after(child, 500ms)) << "the game ended without a key press";
+    type("x");
+    ASSERT_TRUE(await_screen_where([](const std::string& shown) { return probed_modes(shown).size() == 2; }))
+        << "the screen shows:\n"
+        << screen->text();
+    end_game();
+    ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    const std::vector<std::string> modes = probed_modes(screen->text());
+    EXPECT_NE(modes.front(), "none");
+    EXPECT_EQ(modes.back(), modes.front()) << "the screen shows:\n" << screen->text();
+    expect_terminal_as_it_was();
+}
 
 } // namespace
