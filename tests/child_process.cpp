@@ -236,6 +236,18 @@ bool still_running_after(pid_t child, std::chrono::milliseconds duration)
     return waitpid(child, &status, WNOHANG) == 0;
 }
 
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 bool read_until(int fd, std::string& text, const std::function<bool(const std::string&)>& done,
                 std::chrono::milliseconds timeout)
 {

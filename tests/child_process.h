@@ -72,6 +72,10 @@ std::optional<int> wait_for_exit(pid_t child, std::chrono::milliseconds timeout 
 // Whether the child is still running after waiting for duration.
 bool still_running_after(pid_t child, std::chrono::milliseconds duration);
 
+// Asks every few milliseconds until done() holds or timeout has passed;
+// returns done().
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = child_timeout);
+
 // Appends what fd gives to text until done(text) holds, fd ends, or timeout
 // has passed; returns done(text).
 bool read_until(int fd, std::string& text, const std::function<bool(const std::string&)>& done,

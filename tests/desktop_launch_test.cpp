@@ -94,19 +94,6 @@ std::optional<bool> in_line_mode(pid_t game)
     return (mode.c_lflag & ICANON) != 0;
 }
 
-// Asks until done() holds or the time is up; returns done().
-template <typename Condition> bool eventually(Condition done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + child_timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 class game_from_a_desktop_menu : public testing::Test {
   protected:
     void SetUp() override

@@ -12,7 +12,6 @@
 
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -64,15 +63,10 @@ class game_in_a_terminal : public testing::Test {
     // terminal's local mode flag.
     [[nodiscard]] bool await_mode_without(tcflag_t flag) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + child_timeout;
-        termios mode{};
-        while (tcgetattr(pty.terminal, &mode) == 0 && (mode.c_lflag & flag) != 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return (mode.c_lflag & flag) == 0;
+        return eventually([this, flag] {
+            termios mode{};
+            return tcgetattr(pty.terminal, &mode) == 0 && (mode.c_lflag & flag) == 0;
+        });
     }
 
     void end_game()

@@ -69,14 +69,7 @@ class game_at_a_terminal : public game_in_a_terminal {
     // Waits until the terminal is in the mode that the key wait had at first.
     [[nodiscard]] bool await_the_wait_mode() const
     {
-        const auto deadline = std::chrono::steady_clock::now() + child_timeout;
-        while (!in_the_wait_mode()) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
+        return eventually([this] { return in_the_wait_mode(); });
     }
 
     // Types the bytes of a key in the pieces given, each well within the
