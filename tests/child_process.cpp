@@ -1,4 +1,5 @@
 #include "child_process.h"
+#include "console_posix_timeout.h"
 
 #include <algorithm>
 #include <array>
@@ -25,9 +26,7 @@ int wait_for_input(int fd, std::chrono::milliseconds timeout)
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
-    timeval time_left{static_cast<time_t>(seconds.count()),
-                      static_cast<suseconds_t>(std::chrono::microseconds(timeout - seconds).count())};
+    timeval time_left = as_timeval(timeout);
     return select(fd + 1, &readable, nullptr, nullptr, &time_left);
 }
 
@@ -214,19 +213,13 @@ pid_t start_program(std::vector<std::string> command, const child_setup& setup)
 
 std::optional<int> wait_for_exit(pid_t child, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) {
-            return status;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(5ms);
+    int status = 0;
+    if (eventually([&] { return waitpid(child, &status, WNOHANG) == child; }, timeout)) {
+        return status;
     }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return std::nullopt;
 }
 
 bool still_running_after(pid_t child, std::chrono::milliseconds duration)
