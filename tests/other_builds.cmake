@@ -91,7 +91,8 @@ if(MINGW_CXX AND WINE AND WINEBOOT AND WINESERVER)
         target_include_directories(windows_console_test PRIVATE ${VTERM_INCLUDE_DIR})
         target_link_libraries(windows_console_test PRIVATE ${VTERM_LIBRARY})
         # A Windows program that tells the console's mode, run before and
-        # after the game in the same console.
+        # after the game in the same console, and around it to tell the
+        # mode of its key wait.
         set(probe ${CMAKE_CURRENT_BINARY_DIR}/console_mode_probe.exe)
         set(probe_options -std=c++17 -O2 -static -Wall -Wextra -Wpedantic)
         if(MATCHSTICKS_WARNINGS_AS_ERRORS)

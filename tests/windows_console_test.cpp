@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(program, key_at_the_console,
                                          // Ctrl+C ends the wait as a key.  Wine's console at a
                                          // terminal gives it as a key in any mode, so this case
                                          // cannot show that the game's mode keeps it from being
-                                         // a signal; on Windows, the mode cleared does that.
+                                         // a signal; on Windows, the mode cleared does that, and
+                                         // the probe that runs the game below reads that mode.
                                          key_case{"ctrl_c", "\x03"}),
                          [](const testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
 
@@ -259,6 +260,67 @@ TEST_F(windows_game_between_two_probes, leaves_the_console_in_the_mode_that_it_h
     const std::vector<std::string> modes = probed_modes(screen->text());
     EXPECT_NE(modes.front(), "none");
     EXPECT_EQ(modes.back(), modes.front()) << "the screen shows:\n" << screen->text();
+    expect_terminal_as_it_was();
+}
+
+// The game run by the probe in its console, which writes the console's
+// mode before the game and again when the mode changes: probe --while game.
+class windows_game_under_a_probe : public windows_game_at_a_console {
+  protected:
+    void start_game() override
+    {
+        std::vector<std::string> command(game_command.begin(), std::prev(game_command.end()));
+        command.insert(command.end(), {on_drive_z(console_mode_probe), "--while", on_drive_z(game_command.back())});
+        start_in_the_terminal(command);
+    }
+};
+
+struct console_input_flag {
+    // cppcheck-suppress unusedStructMember ; read through a structured binding
+    unsigned long flag;
+    // cppcheck-suppress unusedStructMember ; read through a structured binding
+    const char* name;
+};
+
+// The flags of a console's input mode that the key wait must clear, with
+// the values that Windows' headers give them.
+constexpr std::array<console_input_flag, 3> console_input_flags{{{0x1, "processed input (ENABLE_PROCESSED_INPUT)"},
+                                                                 {0x2, "line input (ENABLE_LINE_INPUT)"},
+                                                                 {0x4, "echo (ENABLE_ECHO_INPUT)"}}};
+
+// The modes that the probe wrote after the game's last words.
+std::vector<std::string> modes_after_the_game(const std::string& screen)
+{
+    const std::size_t end = screen.find(as_shown(wins));
+    return end == std::string::npos ? std::vector<std::string>{} : probed_modes(screen.substr(end));
+}
+
+TEST_F(windows_game_under_a_probe, waits_for_the_key_with_no_processed_input_line_input_or_echo)
+{
+    ASSERT_TRUE(await_screen_where([](const std::string& shown) {
+        return shown.find("Enter value:") != std::string::npos;
+    })) << "the screen shows:\n"
+        << screen->text();
+    ASSERT_TRUE(await_console());
+    type("1 2 3 4\r");
+    ASSERT_TRUE(await_screen_where([](const std::string& shown) { return modes_after_the_game(shown).size() == 1; }))
+        << "the screen shows:\n"
+        << screen->text();
+    const std::string shown = screen->text();
+    type("x");
+    end_game();
+    ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    const std::string before = probed_modes(shown).front();
+    const std::string during = modes_after_the_game(shown).front();
+    ASSERT_NE(before, "none");
+    const unsigned long mode_before = std::stoul(before, nullptr, 16);
+    const unsigned long mode_during = std::stoul(during, nullptr, 16);
+    // Each is on at the console before the game, so the probe can see it.
+    for (const auto& [flag, name] : console_input_flags) {
+        EXPECT_NE(mode_before & flag, 0U) << name << " is off before the game, in mode " << before;
+        EXPECT_EQ(mode_during & flag, 0U) << name << " is on in the wait, in mode " << during;
+    }
     expect_terminal_as_it_was();
 }
 
