@@ -11,21 +11,26 @@
 //       browsers), MATCHSTICKS_WEBKIT_DRIVER (WebKitWebDriver, which finds
 //       its MiniBrowser itself, or by MATCHSTICKS_WEBKIT_BROWSER).
 //   browser.engine                the engine's name
-//   browser.cannot                what the engine cannot do, each the reason
-//                                 as a string, for node:test's skip:
+//   cannot_in(engine), browser.cannot
+//                                 what the engine cannot do, each the reason
+//                                 as a string, for node:test's skip, or null:
 //       .phone                    emulate a phone (a touch screen whose
 //                                 pointer is coarse)
 //       .press(key)               press this key (null if it can)
 //       .problems                 report the page's console errors and
 //                                 uncaught exceptions
-//   browser.paste                 how paste() pastes: 'real' (the browser's
-//                                 own paste of its clipboard) or 'event' (a
-//                                 ClipboardEvent with a DataTransfer,
-//                                 dispatched at the focused element)
+//   browser.paste                 how paste() pastes: 'real' (Chromium,
+//                                 Firefox: the text put on the clipboard and
+//                                 Ctrl+V pressed, the browser's own paste) or
+//                                 'event' (WebKit, whose clipboard takes no
+//                                 write without a user's gesture: a paste
+//                                 ClipboardEvent with a DataTransfer of the
+//                                 text, dispatched at the focused element)
 //   const page = await browser.open({ phone })
 //       A page of its own, with its own storage, caches and service
-//       workers; on a phone (Chromium: a Pixel 5; Firefox: its size with
-//       touch on) if asked.
+//       workers, 1280x800; on a phone, a Pixel 5's 393x851 with touch and a
+//       coarse pointer, if asked (Chromium by emulation; Firefox in a second
+//       instance whose pointer is a touch screen's; WebKit cannot).
 //   await page.goto(url, { until })   until 'load' (the default) or
 //                                     'domcontentloaded'
 //   await page.reload()
@@ -116,6 +121,27 @@ async function poll(evaluate, fn, args) {
     throw new Error(`not so in 5 s: ${fn}`);
 }
 
+// The keys that WebDriver's key actions have names for, but for characters.
+const webdriver_keys = new Set(['Backspace', 'Tab', 'Enter', 'Shift', 'Control', 'Alt', 'Escape', 'PageUp',
+    'PageDown', 'End', 'Home', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'Insert', 'Delete', 'Meta',
+    ...Array.from({ length: 12 }, (_, i) => `F${i + 1}`)]);
+
+// What the engine cannot do, each as the reason, or null where it can.
+function cannot_in(engine) {
+    return {
+        phone: engine === 'webkit' ? 'WebKitGTK emulates no touch screen, and its WebDriver has no touch actions' : null,
+        problems: engine === 'webkit' ? 'WebKitWebDriver reports no console messages' : null,
+        press(keys) {
+            const { key } = split_keys(keys);
+            // Chromium takes any name, through CDP where puppeteer lacks it.
+            if (engine === 'chromium' || [...key].length === 1 || webdriver_keys.has(key)) {
+                return null;
+            }
+            return `WebDriver's key actions have no ${key}`;
+        },
+    };
+}
+
 // Chromium and Firefox, with puppeteer-core.
 async function launch_puppeteer(engine) {
     const puppeteer = require('puppeteer-core');
@@ -137,9 +163,12 @@ async function launch_puppeteer(engine) {
             }
             : {
                 browser: 'firefox',
-                extraPrefsFirefox: phone
-                    ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1, 'dom.w3c_touch_events.enabled': 1 }
-                    : {},
+                    extraPrefsFirefox: {
+                    // The asynchronous clipboard without a user's gesture, for paste().
+                    'dom.events.testing.asyncClipboard': true,
+                    ...(phone ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1,
+                        'dom.w3c_touch_events.enabled': 1 } : {}),
+                },
             }),
         executablePath: executable, headless: true, timeout: start_time, protocolTimeout: call_time,
     }));
@@ -151,22 +180,7 @@ async function launch_puppeteer(engine) {
         browsers.phone ??= start(true);
         return browsers.phone;
     };
-    // The names that WebDriver's key actions have, but for characters.
-    const webdriver_keys = new Set(['Backspace', 'Tab', 'Enter', 'Shift', 'Control', 'Alt', 'Escape', 'PageUp',
-        'PageDown', 'End', 'Home', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'Insert', 'Delete', 'Meta',
-        ...Array.from({ length: 12 }, (_, i) => `F${i + 1}`)]);
-    const cannot = {
-        phone: null,
-        problems: null,
-        press(keys) {
-            const { key } = split_keys(keys);
-            if ([...key].length === 1) {
-                return null;
-            }
-            // Chromium takes any name, through CDP if puppeteer has not got it.
-            return chromium ? null : webdriver_keys.has(key) ? null : `WebDriver's key actions have no ${key}`;
-        },
-    };
+    const cannot = cannot_in(engine);
 
     async function open({ phone = false } = {}) {
         const browser = await browser_for(phone);
@@ -186,10 +200,6 @@ async function launch_puppeteer(engine) {
             await page.setViewport(pixel.viewport);
         } else {
             await page.setViewport({ width: 1280, height: 800 });
-        }
-        if (chromium) {
-            await context.overridePermissions('http://127.0.0.1', ['clipboard-read', 'clipboard-write',
-                'clipboard-sanitized-write']).catch(() => {});
         }
         const cdp = chromium ? await page.createCDPSession() : null;
         const evaluate = (fn, ...args) => within(call_time, 'evaluate', page.evaluate(fn, ...args));
@@ -232,7 +242,19 @@ async function launch_puppeteer(engine) {
                     await page.keyboard.type(part);
                 }
             })()),
-            paste: (text) => within(call_time, 'pasting', evaluate(dispatch_paste, text)),
+            // The clipboard written in the page, and pasted as with the
+            // keyboard: Chromium needs its permission for the page's origin,
+            // and Ctrl+V there names its editing command.
+            paste: (text) => within(call_time, 'pasting', (async () => {
+                if (chromium) {
+                    await context.overridePermissions(new URL(page.url()).origin,
+                        ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+                }
+                await evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
+                await page.keyboard.down('Control');
+                await page.keyboard.press(chromium ? 'KeyV' : 'v', chromium ? { commands: ['Paste'] } : {});
+                await page.keyboard.up('Control');
+            })()),
             tap: (selector) => within(call_time, `tapping ${selector}`, page.tap(selector)),
             click: (selector) => within(call_time, `clicking ${selector}`, page.click(selector)),
             close: () => within(call_time, 'closing a page', context.close()),
@@ -242,7 +264,7 @@ async function launch_puppeteer(engine) {
     return {
         engine,
         cannot,
-        paste: 'event',
+        paste: 'real',
         open,
         close: () => within(call_time, `closing ${engine}`,
             Promise.all(Object.values(browsers).map(async (browser) => (await browser).close()))),
@@ -311,14 +333,7 @@ async function launch_webkit() {
         ...Object.fromEntries(Array.from({ length: 12 }, (_, i) => [`F${i + 1}`, Key[`F${i + 1}`]])),
     };
     const key_value = (key) => ([...key].length === 1 ? key : keys[key]);
-    const cannot = {
-        phone: 'WebKitGTK has no touch screen to emulate, nor touch actions over WebDriver',
-        problems: 'WebKitWebDriver reports no console messages',
-        press(keys_pressed) {
-            const { key } = split_keys(keys_pressed);
-            return key_value(key) ? null : `WebDriver's key actions have no ${key}`;
-        },
-    };
+    const cannot = cannot_in('webkit');
 
     async function open({ phone = false } = {}) {
         if (phone) {
@@ -341,7 +356,8 @@ async function launch_webkit() {
                 for (;;) {
                     try {
                         return await new Builder().usingServer(`http://127.0.0.1:${port}`)
-                            .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': options })
+                            .withCapabilities({ browserName: 'MiniBrowser', pageLoadStrategy: 'eager',
+                                'webkitgtk:browserOptions': options })
                             .build();
                     } catch (error) {
                         if (!/ECONNREFUSED/.test(String(error)) || Date.now() > deadline) {
@@ -362,20 +378,20 @@ async function launch_webkit() {
         const evaluate = (fn, ...args) => run('evaluate', () => driver.executeScript(
             `return (${fn}).apply(null, arguments);`, ...args));
         const element = (selector) => driver.findElement({ css: selector });
-        const load = async (until) => {
-            // WebDriver's navigation waits for the load; for less, the
-            // document's state is enough.
-            if (until === 'domcontentloaded') {
-                await evaluate(() => document.readyState !== 'loading');
-            }
-        };
+        // The session's navigation waits for the document only; the load
+        // is its state.
+        const load = (until) => (until === 'load'
+            ? poll(evaluate, () => document.readyState === 'complete', []) : Promise.resolve());
         return {
             problems: [],
             goto: (url, { until = 'load' } = {}) => run(`loading ${url}`, async () => {
                 await driver.get(url);
                 await load(until);
             }),
-            reload: () => run('reloading', () => driver.navigate().refresh()),
+            reload: () => run('reloading', async () => {
+                await driver.navigate().refresh();
+                await load('load');
+            }),
             evaluate,
             wait_for: (fn, ...args) => poll(evaluate, fn, args),
             press: (pressed) => run(`pressing ${pressed}`, async () => {
@@ -436,4 +452,4 @@ function launch(engine) {
     throw new Error(`no engine ${engine}: one of ${engines.join(', ')}`);
 }
 
-module.exports = { engines, launch, within, find_program };
+module.exports = { engines, launch, cannot_in, within, find_program };
