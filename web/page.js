@@ -2,8 +2,8 @@
 // with the line being typed right after it, wired to the line discipline;
 // the key wait after the computer's win; the on-screen keys; a new game once
 // one has ended; and the service worker that keeps the page for offline.
-// @VERSION@ is the site's version, set when the site is built, so that a
-// browser's cache never mixes the files of two versions.
+// Each file is named with the site's version, set when the site is built, so
+// that a browser's cache never mixes the files of two versions.
 
 import load_game from './matchsticks.mjs?v=@VERSION@';
 import { ends_key_wait, line_discipline } from './line_discipline.js?v=@VERSION@';
