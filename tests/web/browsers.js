@@ -6,7 +6,7 @@
 //   const { engines, launch } = require('./browsers.js');
 //   engines                       ['chromium', 'firefox', 'webkit']
 //   const browser = await launch(engine)
-//       Starts the engine, or fails within a minute.  Each is found on PATH
+//       Starts the engine, or fails within 30 s.  Each is found on PATH
 //       or by its variable: MATCHSTICKS_CHROMIUM, MATCHSTICKS_FIREFOX (the
 //       browsers), MATCHSTICKS_WEBKIT_DRIVER (WebKitWebDriver, which finds
 //       its MiniBrowser itself, or by MATCHSTICKS_WEBKIT_BROWSER).
@@ -55,7 +55,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 
 const engines = ['chromium', 'firefox', 'webkit'];
-const start_time = 60000;
+const start_time = 30000;
 const call_time = 30000;
 
 // promise, or an error naming what after ms.
@@ -171,7 +171,9 @@ async function launch_puppeteer(engine) {
                 },
             }),
         executablePath: executable, headless: true, timeout: start_time, protocolTimeout: call_time,
-    }));
+    })).catch((error) => {
+        throw new Error(`${executable} did not start: ${error.message}`);
+    });
     const browsers = { desktop: await start(false) };
     const browser_for = async (phone) => {
         if (chromium || !phone) {
@@ -324,7 +326,15 @@ async function launch_webkit() {
         }
         xvfb.stop();
     };
+    // The X server and the drivers are in process groups of their own, so
+    // that each ends with all of its children; they end with this process.
+    const stop_on_signal = (signal) => {
+        stop_all();
+        process.kill(process.pid, signal);
+    };
     process.once('exit', stop_all);
+    process.once('SIGINT', stop_on_signal);
+    process.once('SIGTERM', stop_on_signal);
     const keys = {
         Backspace: Key.BACK_SPACE, Tab: Key.TAB, Enter: Key.ENTER, Shift: Key.SHIFT, Control: Key.CONTROL,
         Alt: Key.ALT, Escape: Key.ESCAPE, PageUp: Key.PAGE_UP, PageDown: Key.PAGE_DOWN, End: Key.END,
@@ -348,9 +358,15 @@ async function launch_webkit() {
         if (browser_program) {
             options.binary = browser_program;
         }
+        const ended = new Promise((_, reject) => {
+            child.once('error', reject);
+            child.once('exit', (code, signal) => reject(new Error(`${driver_program} ended: ${signal ?? code}`)));
+        });
+        let running = true;
+        ended.catch(() => { running = false; });
         let driver;
         try {
-            driver = await within(start_time, `starting ${driver_program}`, (async () => {
+            driver = await within(start_time, `starting ${driver_program}`, Promise.race([ended, (async () => {
                 // The driver listens soon after it starts.
                 const deadline = Date.now() + start_time;
                 for (;;) {
@@ -360,13 +376,13 @@ async function launch_webkit() {
                                 'webkitgtk:browserOptions': options })
                             .build();
                     } catch (error) {
-                        if (!/ECONNREFUSED/.test(String(error)) || Date.now() > deadline) {
+                        if (!running || !/ECONNREFUSED/.test(String(error)) || Date.now() > deadline) {
                             throw error;
                         }
                         await new Promise((resolve) => setTimeout(resolve, 50));
                     }
                 }
-            })());
+            })()]));
             await driver.manage().setTimeouts({ script: call_time, pageLoad: call_time });
             await driver.manage().window().setRect({ width: 1280, height: 800 });
         } catch (error) {
@@ -437,6 +453,8 @@ async function launch_webkit() {
         close: async () => {
             stop_all();
             process.off('exit', stop_all);
+            process.off('SIGINT', stop_on_signal);
+            process.off('SIGTERM', stop_on_signal);
         },
     };
 }
