@@ -3,13 +3,15 @@
 // puppeteer-core, and WebKitGTK through its WebKitWebDriver, with
 // selenium-webdriver, its MiniBrowser on an Xvfb display of its own.
 //
-//   const { engines, launch } = require('./browsers.js');
+//   const { engines, launch, cannot_in } = require('./browsers.js');
 //   engines                       ['chromium', 'firefox', 'webkit']
 //   const browser = await launch(engine)
-//       Starts the engine, or fails within 30 s.  Each is found on PATH
-//       or by its variable: MATCHSTICKS_CHROMIUM, MATCHSTICKS_FIREFOX (the
-//       browsers), MATCHSTICKS_WEBKIT_DRIVER (WebKitWebDriver, which finds
-//       its MiniBrowser itself, or by MATCHSTICKS_WEBKIT_BROWSER).
+//       Starts the engine (WebKit: its X server; each page starts a
+//       driver and a MiniBrowser), or fails within 30 s.  Each program is
+//       found on PATH or by its variable: MATCHSTICKS_CHROMIUM,
+//       MATCHSTICKS_FIREFOX (the browsers), MATCHSTICKS_WEBKIT_DRIVER
+//       (WebKitWebDriver, which finds its MiniBrowser itself, or by
+//       MATCHSTICKS_WEBKIT_BROWSER), MATCHSTICKS_XVFB (Xvfb).
 //   browser.engine                the engine's name
 //   cannot_in(engine), browser.cannot
 //                                 what the engine cannot do, each the reason
@@ -19,6 +21,8 @@
 //       .press(key)               press this key (null if it can)
 //       .problems                 report the page's console errors and
 //                                 uncaught exceptions
+//       .scale                    emulate a device scale other than 1
+//       .narrow                   a viewport narrower than 460 CSS px
 //   browser.paste                 how paste() pastes: 'real' (Chromium,
 //                                 Firefox: the text put on the clipboard and
 //                                 Ctrl+V pressed, the browser's own paste) or
@@ -26,11 +30,19 @@
 //                                 write without a user's gesture: a paste
 //                                 ClipboardEvent with a DataTransfer of the
 //                                 text, dispatched at the focused element)
-//   const page = await browser.open({ phone })
+//   const page = await browser.open({ phone, width, height, scale })
 //       A page of its own, with its own storage, caches and service
-//       workers, 1280x800; on a phone, a Pixel 5's 393x851 with touch and a
-//       coarse pointer, if asked (Chromium by emulation; Firefox in a second
-//       instance whose pointer is a touch screen's; WebKit cannot).
+//       workers, its viewport 1280x800 CSS px; on a phone, a Pixel 5's
+//       393x851 at scale 2.75 with touch and a coarse pointer, if asked
+//       (Chromium by emulation; Firefox in a second instance whose pointer
+//       is a touch screen's; WebKit cannot); width and height in CSS px
+//       and the device scale in place of those (WebKit: its window sized
+//       to the viewport, which fails where cannot.narrow; the scale is 1
+//       there, cannot.scale).
+//   page.native                   the puppeteer Page, or selenium's
+//                                 WebDriver, for what this does not cover
+//   page.cdp                      Chromium's CDP session for the page (null
+//                                 elsewhere)
 //   await page.goto(url, { until })   until 'load' (the default) or
 //                                     'domcontentloaded'
 //   await page.reload()
@@ -39,7 +51,10 @@
 //                                     after 5 s
 //   await page.press(key)         a key by its KeyboardEvent.key name, with
 //                                 modifiers: 'x', 'Enter', 'F5',
-//                                 'Control+D', 'Shift+Tab'
+//                                 'Control+D', 'Shift+Tab' (Firefox and
+//                                 WebKit: only WebDriver's keys, F1 to F12
+//                                 but no F13 to F24, Caps Lock, dead or
+//                                 media keys: see cannot.press)
 //   await page.type(text)         each character as its key, '\n' as Enter
 //   await page.paste(text)        a paste of text, where the focus is
 //   await page.tap(selector)      a touch on the element's middle
@@ -131,6 +146,8 @@ function cannot_in(engine) {
     return {
         phone: engine === 'webkit' ? 'WebKitGTK emulates no touch screen, and its WebDriver has no touch actions' : null,
         problems: engine === 'webkit' ? 'WebKitWebDriver reports no console messages' : null,
+        scale: engine === 'webkit' ? 'WebKitGTK\'s WebDriver cannot set the device scale' : null,
+        narrow: engine === 'webkit' ? 'MiniBrowser\'s window is no narrower than its toolbar, some 450 px' : null,
         press(keys) {
             const { key } = split_keys(keys);
             // Chromium takes any name, through CDP where puppeteer lacks it.
@@ -184,7 +201,7 @@ async function launch_puppeteer(engine) {
     };
     const cannot = cannot_in(engine);
 
-    async function open({ phone = false } = {}) {
+    async function open({ phone = false, width, height, scale } = {}) {
         const browser = await browser_for(phone);
         const context = await within(call_time, 'a new context', browser.createBrowserContext());
         const page = await within(call_time, 'a new page', context.newPage());
@@ -196,13 +213,13 @@ async function launch_puppeteer(engine) {
             }
         });
         page.on('pageerror', (error) => problems.push(error.message));
+        const pixel = puppeteer.KnownDevices['Pixel 5'];
+        const viewport = phone ? pixel.viewport : { width: 1280, height: 800, deviceScaleFactor: 1 };
         if (phone) {
-            const pixel = puppeteer.KnownDevices['Pixel 5'];
             await page.setUserAgent(pixel.userAgent);
-            await page.setViewport(pixel.viewport);
-        } else {
-            await page.setViewport({ width: 1280, height: 800 });
         }
+        await page.setViewport({ ...viewport, width: width ?? viewport.width, height: height ?? viewport.height,
+            deviceScaleFactor: scale ?? viewport.deviceScaleFactor });
         const cdp = chromium ? await page.createCDPSession() : null;
         const evaluate = (fn, ...args) => within(call_time, 'evaluate', page.evaluate(fn, ...args));
 
@@ -221,6 +238,8 @@ async function launch_puppeteer(engine) {
 
         return {
             problems,
+            native: page,
+            cdp,
             goto: (url, { until = 'load' } = {}) => within(call_time, `loading ${url}`,
                 page.goto(url, { waitUntil: until })),
             reload: () => within(call_time, 'reloading', page.reload()),
@@ -345,9 +364,9 @@ async function launch_webkit() {
     const key_value = (key) => ([...key].length === 1 ? key : keys[key]);
     const cannot = cannot_in('webkit');
 
-    async function open({ phone = false } = {}) {
-        if (phone) {
-            throw new Error(cannot.phone);
+    async function open({ phone = false, width = 1280, height = 800, scale = 1 } = {}) {
+        if (phone || scale !== 1) {
+            throw new Error(phone ? cannot.phone : cannot.scale);
         }
         const port = await free_port();
         const child = spawn(driver_program, [`--port=${port}`], {
@@ -384,7 +403,15 @@ async function launch_webkit() {
                 }
             })()]));
             await driver.manage().setTimeouts({ script: call_time, pageLoad: call_time });
-            await driver.manage().window().setRect({ width: 1280, height: 800 });
+            // The window as large as the viewport asked for and its frame.
+            const window = driver.manage().window();
+            await window.setRect({ width, height });
+            const inner = await driver.executeScript('return [window.innerWidth, window.innerHeight];');
+            await window.setRect({ width: 2 * width - inner[0], height: 2 * height - inner[1] });
+            const sized = await driver.executeScript('return [window.innerWidth, window.innerHeight];');
+            if (sized[0] !== width || sized[1] !== height) {
+                throw new Error(`the viewport is ${sized.join('x')}, not ${width}x${height}`);
+            }
         } catch (error) {
             kill(child);
             children.delete(child);
@@ -400,6 +427,8 @@ async function launch_webkit() {
             ? poll(evaluate, () => document.readyState === 'complete', []) : Promise.resolve());
         return {
             problems: [],
+            native: driver,
+            cdp: null,
             goto: (url, { until = 'load' } = {}) => run(`loading ${url}`, async () => {
                 await driver.get(url);
                 await load(until);
