@@ -403,14 +403,24 @@ async function launch_webkit() {
                 }
             })()]));
             await driver.manage().setTimeouts({ script: call_time, pageLoad: call_time });
-            // The window as large as the viewport asked for and its frame.
+            // The window as large as the viewport asked for and its frame,
+            // which its resizes take a moment to reach.
             const window = driver.manage().window();
             await window.setRect({ width, height });
-            const inner = await driver.executeScript('return [window.innerWidth, window.innerHeight];');
-            await window.setRect({ width: 2 * width - inner[0], height: 2 * height - inner[1] });
-            const sized = await driver.executeScript('return [window.innerWidth, window.innerHeight];');
-            if (sized[0] !== width || sized[1] !== height) {
-                throw new Error(`the viewport is ${sized.join('x')}, not ${width}x${height}`);
+            let inner;
+            for (let attempt = 0; attempt < 40; attempt += 1) {
+                inner = await driver.executeScript('return [window.innerWidth, window.innerHeight];');
+                if (inner[0] === width && inner[1] === height) {
+                    break;
+                }
+                if (attempt % 4 === 3) {
+                    const rect = await window.getRect();
+                    await window.setRect({ width: rect.width + width - inner[0], height: rect.height + height - inner[1] });
+                }
+                await new Promise((resolve) => setTimeout(resolve, 25));
+            }
+            if (inner[0] !== width || inner[1] !== height) {
+                throw new Error(`the viewport is ${inner.join('x')}, not ${width}x${height}`);
             }
         } catch (error) {
             kill(child);

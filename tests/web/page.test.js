@@ -146,7 +146,7 @@ describe(`on a desktop, in ${engine}`, () => {
     // The keys at the key wait: those that yield a character or are a
     // function, cursor or editing key end it, unechoed, doing nothing else;
     // modifiers alone and keys without a character pass.
-    const ending_keys = ['F1', 'F5', 'F12', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End',
+    const ending_keys = ['F1', 'F5', 'F12', 'F13', 'F24', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End',
         'PageUp', 'PageDown', 'Insert', 'Delete', 'Enter', 'Tab', 'Backspace', 'Escape', 'x', '7', ' '];
     const passing_keys = ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'Dead', 'AudioVolumeUp'];
     const key_wait_cases = [
