@@ -73,8 +73,10 @@ function version_of(root) {
 }
 
 async function screen_lines(tab) {
-    const text = await tab.evaluate(() => document.querySelector('#terminal [role="log"]').textContent
-        + document.querySelector('#line').value);
+    // Else the browser's error page, say.
+    const text = await tab.evaluate(() => (document.querySelector('#terminal [role="log"]')
+        ? document.querySelector('#terminal [role="log"]').textContent + document.querySelector('#line').value
+        : document.body?.innerText ?? ''));
     const lines = text.split('\n');
     while (lines.length > 0 && lines.at(-1) === '') {
         lines.pop();
@@ -156,6 +158,12 @@ describe(`the site in ${engine}`, () => {
             const start = server.url + folder;
             await tab.goto(start);
             await expect_first_prompt(tab);
+            if (!cannot.cdp) {
+                // Chromium's own verdict, once the worker is up.
+                assert.equal(await worker_ready(tab), true, 'the page has an active service worker within 10 s');
+                const { installabilityErrors } = await tab.cdp('Page.getInstallabilityErrors');
+                assert.deepEqual(installabilityErrors, [], 'Chromium finds no installability error');
+            }
             const found = await tab.evaluate(async () => {
                 const link = document.querySelector('link[rel="manifest"]');
                 const manifest_url = new URL(link.href).href;
@@ -221,13 +229,6 @@ describe(`the site in ${engine}`, () => {
             assert.ok(shown.every((entry) => !entry.error), `every icon decodes: ${JSON.stringify(shown)}`);
             assert.ok(found.touch_icon?.width >= 180, `an apple-touch-icon of 180 px or more: ${
                 JSON.stringify(found.touch_icon)}`);
-            if (cannot.cdp) {
-                return;
-            }
-            // Chromium's own verdict, once the worker is up.
-            assert.equal(await worker_ready(tab), true, 'the page has an active service worker within 10 s');
-            const { installabilityErrors } = await tab.cdp('Page.getInstallabilityErrors');
-            assert.deepEqual(installabilityErrors, []);
         } finally {
             await context.close();
             await server.stop();
@@ -386,7 +387,7 @@ function fitting() {
     };
 }
 
-// Where the status and New game are, against the viewport.
+// Whether the status and New game are in the viewport.
 function end_in_view() {
     const inside = (selector) => {
         const rect = document.querySelector(selector).getBoundingClientRect();
@@ -394,6 +395,30 @@ function end_in_view() {
             && rect.bottom <= innerHeight && rect.right <= innerWidth;
     };
     return inside('#status') && inside('#new-game');
+}
+
+// Whether the console's last line shows, in the console and the viewport,
+// and the page is no taller than the viewport.
+function newest_in_view() {
+    const log = document.querySelector('#terminal [role="log"]');
+    const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+    let last = null;
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (node.data.trim() !== '') {
+            last = node;
+        }
+    }
+    const end = last.data.trimEnd().length;
+    const range = document.createRange();
+    range.setStart(last, end - 1);
+    range.setEnd(last, end);
+    const rect = range.getBoundingClientRect();
+    const box = document.querySelector('#terminal').getBoundingClientRect();
+    return {
+        newest: rect.top >= Math.max(box.top, 0) - 1 && rect.bottom <= Math.min(box.bottom, innerHeight) + 1,
+        page_height: document.documentElement.scrollHeight,
+        viewport_height: innerHeight,
+    };
 }
 
 describe(`the page's layout in ${engine}`, () => {
@@ -404,7 +429,7 @@ describe(`the page's layout in ${engine}`, () => {
     after(() => server?.stop());
 
     for (const screen of screens) {
-                test(`on ${screen.name} (${screen.width}x${screen.height}) it is legible, wraps at spaces, fits and keeps the end in view`,
+                test(`on ${screen.name} (${screen.width}x${screen.height}) it is legible, wraps at spaces, fits, and keeps the newest line and the end in view`,
             timeout, async (t) => {
                 const context = await browser.context();
                 try {
@@ -429,6 +454,10 @@ describe(`the page's layout in ${engine}`, () => {
                     if (screen.one_line_rejection) {
                         assert.equal(rejection_lines, 1, 'the rejection is one line');
                     }
+                    const newest = await tab.evaluate(newest_in_view);
+                    assert.ok(newest.page_height <= newest.viewport_height,
+                        `the page is ${newest.page_height} px tall, in ${newest.viewport_height}`);
+                    assert.equal(newest.newest, true, 'the console\'s newest line is in view');
                     const in_view = await tab.wait_for(end_in_view).then(() => true, () => false);
                     assert.equal(in_view, true, `the status and New game are in view: ${JSON.stringify(
                         await tab.evaluate(() => ['#status', '#new-game'].map((selector) =>
