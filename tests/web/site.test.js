@@ -46,21 +46,10 @@ after(async () => {
     fs.rmSync(temporary, { recursive: true, force: true });
 });
 
-// A host's root with the site in its folder; files that change lists
-// replacements in the site's files, by name, each [from, to].
-function host(name, changes = {}) {
+// A host's root with a copy of the site in its folder.
+function host(name) {
     const root = path.join(temporary, name);
-    const copy = path.join(root, folder);
-    fs.mkdirSync(path.dirname(copy), { recursive: true });
-    fs.cpSync(site, copy, { recursive: true });
-    for (const [file, replacements] of Object.entries(changes)) {
-        let text = fs.readFileSync(path.join(copy, file), 'utf8');
-        for (const [from, to] of replacements) {
-            assert.ok(text.includes(from), `${file} has ${from}`);
-            text = text.replaceAll(from, to);
-        }
-        fs.writeFileSync(path.join(copy, file), text);
-    }
+    fs.cpSync(site, path.join(root, folder), { recursive: true });
     return root;
 }
 
