@@ -122,16 +122,25 @@ endif()
 # by linters.  The tools come from npm, as the lock file pins them, into
 # the build folder.
 find_program(EMCC_PROGRAM emcc)
+find_program(RSVG_CONVERT_PROGRAM rsvg-convert)
 find_program(CHROMIUM_PROGRAM NAMES chromium chromium-browser)
 find_program(NODE_PROGRAM NAMES node nodejs)
 find_program(NPM_PROGRAM npm)
+# The line discipline of the page's console needs no browser.
+if(NODE_PROGRAM)
+    add_test(NAME web_line_discipline
+        COMMAND ${NODE_PROGRAM} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/line_discipline_test.mjs)
+    set_tests_properties(web_line_discipline PROPERTIES TIMEOUT 60)
+else()
+    skip_tests(web_line_discipline "Node (Debian: nodejs)")
+endif()
 if(EMCC_PROGRAM)
     get_filename_component(emcc_directory ${EMCC_PROGRAM} DIRECTORY)
     find_file(EMSCRIPTEN_TOOLCHAIN Emscripten.cmake
         PATHS ${emcc_directory} /usr/share/emscripten $ENV{EMSDK}/upstream/emscripten
         PATH_SUFFIXES cmake/Modules/Platform NO_DEFAULT_PATH)
 endif()
-if(EMSCRIPTEN_TOOLCHAIN AND CHROMIUM_PROGRAM AND NODE_PROGRAM AND NPM_PROGRAM)
+if(EMSCRIPTEN_TOOLCHAIN AND RSVG_CONVERT_PROGRAM AND CHROMIUM_PROGRAM AND NODE_PROGRAM AND NPM_PROGRAM)
     other_build(web --toolchain ${EMSCRIPTEN_TOOLCHAIN})
     set(web_site ${PROJECT_BINARY_DIR}/web/site)
     set(web_tools ${PROJECT_BINARY_DIR}/web_tools)
@@ -183,5 +192,5 @@ if(EMSCRIPTEN_TOOLCHAIN AND CHROMIUM_PROGRAM AND NODE_PROGRAM AND NPM_PROGRAM)
         COMMAND ${web_node} ${PROJECT_SOURCE_DIR}/bench/web_page_benchmark.js
         DEPENDS web_game web_tools USES_TERMINAL VERBATIM)
 else()
-    skip_tests(web "Emscripten, Chromium, Node and npm (Debian: emscripten chromium nodejs npm)")
+    skip_tests(web "Emscripten, rsvg-convert, Chromium, Node and npm (Debian: emscripten librsvg2-bin chromium nodejs npm)")
 endif()

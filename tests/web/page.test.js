@@ -14,6 +14,7 @@ const wins = 'Computer wins';
 const remaining = (count) => `Number of matchsticks remaining=${count}`;
 const takes = (count) => `Computer takes ${count} matchsticks`;
 const prompt = 'Enter value:';
+const spaces = (count) => ' '.repeat(count);
 const first_prompt = [...banner, remaining(21), prompt];
 
 // The documented game at a terminal: what the player types is echoed.
@@ -236,6 +237,20 @@ describe(`on a desktop, in ${engine}`, () => {
         { name: 'pasted lines are lines as typed', steps: [{ paste: '1\n2' }, 'Enter'], shown: [`${prompt}1`,
             takes(4), remaining(16), `${prompt}2`], lines: [`${prompt}1`, takes(4), remaining(16), `${prompt}2`,
             takes(3), remaining(11), prompt] },
+        // The game reads the page's input in pieces of 256 bytes: a line
+        // that fills one is not the end of the input, and what lies beyond
+        // one is read on, a character of two bytes across the edge too.
+        { name: 'a line of 255 bytes', steps: [{ paste: `${spaces(253)}1\n` }],
+            lines: [`${prompt}${spaces(253)}1`, takes(4), remaining(16), prompt] },
+        { name: 'a line of 256 bytes, one whole piece', steps: [{ paste: `${spaces(254)}1\n` }],
+            lines: [`${prompt}${spaces(254)}1`, takes(4), remaining(16), prompt] },
+        { name: 'a line of 257 bytes, its second number at the piece\'s edge', steps: [{ paste: `${spaces(253)}1 2\n` }],
+            lines: [`${prompt}${spaces(253)}1 2`, takes(4), remaining(16), `${prompt}${takes(3)}`, remaining(11), prompt] },
+        { name: 'a line of 1000 bytes', steps: [{ paste: `${spaces(996)}1 2\n` }],
+            lines: [`${prompt}${spaces(996)}1 2`, takes(4), remaining(16), `${prompt}${takes(3)}`, remaining(11), prompt] },
+        { name: 'a character of two bytes across the piece\'s edge', steps: [{ paste: `${spaces(254)}2\u00e9 1\n` }],
+            lines: [`${prompt}${spaces(254)}2\u00e9 1`, takes(3), remaining(16), `${prompt}${invalid}`, remaining(16),
+                prompt] },
         { name: 'Ctrl+D sends the line so far without a line break', steps: ['2', 'Control+D', '3', 'Enter'],
             lines: [`${prompt}23`, invalid, remaining(21), prompt] },
         { name: 'Ctrl+D after a part of a line, and again on the empty line, ends the input after the part',
