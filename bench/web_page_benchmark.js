@@ -15,7 +15,7 @@ const loads = 7;
 const kilobyte = 1024;
 const targets = { transferred: 64 * kilobyte, first_prompt: 80, score: 1, mobile_paint: 1500 };
 const categories = ['performance', 'accessibility', 'best-practices', 'seo'];
-const run_time_limit = 150000;
+const run_time_limit = 120000;
 
 function start_browser(executable) {
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -50,19 +50,24 @@ function first_prompt(page) {
     return page.waitForFunction(() => window.first_prompt, { timeout: 20000 }).then((handle) => handle.jsonValue());
 }
 
-// The files that the browser fetches for the page besides its own loads, as
-// the server sends them: the service worker's script, once the page has
-// registered one (waited for only when one is expected), and the web app
-// manifest.
-function worker_and_manifest(page, wait_for_worker) {
+// The files that the browser fetches for the page, past the page's own
+// loads, as the server sends them: the service worker's script, once the
+// page has registered one (waited for only where one is expected), the web
+// app manifest and the tab's icon.  The page is not yet the worker's, so
+// these come from the server.
+function fetched_by_the_browser(page, wait_for_worker) {
     return page.evaluate(async (wait) => {
         const registration = await Promise.race([
             navigator.serviceWorker.ready,
             new Promise((resolve) => { setTimeout(resolve, wait); }),
         ]);
-        const urls = [registration?.active.scriptURL, document.querySelector('link[rel="manifest"]')?.href];
+        if (navigator.serviceWorker.controller) {
+            throw new Error('a fresh page is already the service worker\'s');
+        }
+        const urls = [registration?.active.scriptURL, document.querySelector('link[rel="manifest"]')?.href,
+            document.querySelector('link[rel~="icon"]')?.href];
         const files = [];
-        for (const url of urls.filter(Boolean)) {
+        for (const url of urls.filter((url) => url?.startsWith(location.origin))) {
             await (await fetch(url, { cache: 'no-store' })).arrayBuffer();
             files.push({ url, bytes: performance.getEntriesByName(url).at(-1).encodedBodySize });
         }
@@ -79,7 +84,7 @@ async function load_twice(browser, url, wait_for_worker) {
         await page.evaluateOnNewDocument(watch_for_first_prompt);
         await page.goto(url, { timeout: 20000 });
         const fresh = await first_prompt(page);
-        const fetched = await worker_and_manifest(page, wait_for_worker);
+        const fetched = await fetched_by_the_browser(page, wait_for_worker);
         let from_worker = null;
         if (fetched.has_worker) {
             await page.reload({ timeout: 20000 });
@@ -118,14 +123,16 @@ function file_name(url) {
     return new URL(url).pathname.replace(/^.*\//, '') || 'index.html';
 }
 
-function print_transfers(files) {
+function print_transfers(page_files, browser_files) {
+    console.log('transferred up to the first prompt, gzipped as served:');
     let total = 0;
-    for (const file of files) {
+    const print = (file, note) => {
         total += file.bytes;
-        console.log(`  ${file_name(file.url).padEnd(22)} ${kb(file.bytes).padStart(9)}`);
-    }
-    console.log(`transferred up to the first prompt: ${kb(total)} gzipped, ` +
-        `target at most ${kb(targets.transferred)}: ${verdict(total <= targets.transferred)}`);
+        console.log(`  ${file_name(file.url).padEnd(22)} ${kb(file.bytes).padStart(9)}${note}`);
+    };
+    page_files.forEach((file) => print(file, ''));
+    browser_files.forEach((file) => print(file, '  (fetched by the browser)'));
+    console.log(`  in all ${kb(total)}, target at most ${kb(targets.transferred)}: ${verdict(total <= targets.transferred)}`);
 }
 
 function print_times(fresh, from_worker) {
@@ -206,6 +213,9 @@ function print_lighthouse(form_factor, lhr) {
 }
 
 async function main() {
+    if (!process.env.MATCHSTICKS_SITE) {
+        throw new Error('MATCHSTICKS_SITE: the folder of the built site is not set');
+    }
     // Compressed, and with GitHub Pages' caching header.
     const server = await serve(process.env.MATCHSTICKS_SITE, { compress: true, cache_control: 'max-age=600' });
     const browser = await start_browser(process.env.MATCHSTICKS_CHROMIUM ?? '/usr/bin/chromium');
@@ -214,7 +224,7 @@ async function main() {
         for (let load = 0; load < loads; load += 1) {
             runs.push(await load_twice(browser, server.url, load === 0 || runs[0].fetched.has_worker));
         }
-        print_transfers([...runs[0].fresh.files, ...runs[0].fetched.files]);
+        print_transfers(runs[0].fresh.files, runs[0].fetched.files);
         print_times(runs.map((run) => run.fresh.time), runs.filter((run) => run.from_worker !== null).map((run) => run.from_worker));
 
         const port = Number(new URL(browser.wsEndpoint()).port);
