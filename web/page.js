@@ -134,8 +134,14 @@ function game_over() {
 }
 
 // Kept for offline once the page is up; the worker's cache holds one
-// version whole.
-window.addEventListener('load', () => navigator.serviceWorker?.register('service_worker.js'));
+// version whole.  Some browsers run the page's module only once it has
+// loaded.
+const keep_for_offline = () => navigator.serviceWorker?.register('service_worker.js');
+if (document.readyState === 'complete') {
+    keep_for_offline();
+} else {
+    window.addEventListener('load', keep_for_offline);
+}
 
 take_focus();
 try {
