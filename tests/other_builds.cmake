@@ -116,9 +116,11 @@ endif()
 
 # The game in a web page, built with Emscripten's toolchain (Debian's
 # emscripten, or emsdk's), served here by a static server of the tests' own
-# and played in headless Chromium with real key events, on a desktop and on
-# an emulated phone; the page's script and HTML checked by linters.  The
-# tools come from npm, as the lock file pins them, into the build folder.
+# and played with real key events in each browser engine: Chromium,
+# Firefox, and WebKitGTK on a virtual X display, on a desktop and, where
+# the engine can, on an emulated phone; the page's script and HTML checked
+# by linters.  The tools come from npm, as the lock file pins them, into
+# the build folder.
 find_program(EMCC_PROGRAM emcc)
 find_program(CHROMIUM_PROGRAM NAMES chromium chromium-browser)
 find_program(NODE_PROGRAM NAMES node nodejs)
@@ -144,8 +146,28 @@ if(EMSCRIPTEN_TOOLCHAIN AND CHROMIUM_PROGRAM AND NODE_PROGRAM AND NPM_PROGRAM)
     add_custom_target(web_tools ALL DEPENDS ${web_tools}/installed)
     set(web_node ${CMAKE_COMMAND} -E env NODE_PATH=${web_tools}/node_modules MATCHSTICKS_SITE=${web_site}
         MATCHSTICKS_CHROMIUM=${CHROMIUM_PROGRAM} ${NODE_PROGRAM})
-    add_test(NAME web_page COMMAND ${web_node} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/page.test.js)
-    set_tests_properties(web_page PROPERTIES TIMEOUT 300)
+    # The page's cases, each engine a run of all of them.
+    file(GLOB web_page_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.test.js)
+    add_test(NAME web_page_chromium COMMAND ${web_node} --test ${web_page_tests})
+    set_tests_properties(web_page_chromium PROPERTIES ENVIRONMENT MATCHSTICKS_ENGINE=chromium TIMEOUT 300)
+    find_program(FIREFOX_PROGRAM NAMES firefox-esr firefox)
+    if(FIREFOX_PROGRAM)
+        add_test(NAME web_page_firefox COMMAND ${web_node} --test ${web_page_tests})
+        set_tests_properties(web_page_firefox PROPERTIES
+            ENVIRONMENT "MATCHSTICKS_ENGINE=firefox;MATCHSTICKS_FIREFOX=${FIREFOX_PROGRAM}" TIMEOUT 300)
+    else()
+        skip_tests(web_page_firefox "Firefox (Debian: firefox-esr)")
+    endif()
+    find_program(WEBKIT_DRIVER_PROGRAM WebKitWebDriver)
+    find_program(XVFB_PROGRAM Xvfb)
+    if(WEBKIT_DRIVER_PROGRAM AND XVFB_PROGRAM)
+        add_test(NAME web_page_webkit COMMAND ${web_node} --test ${web_page_tests})
+        set_tests_properties(web_page_webkit PROPERTIES ENVIRONMENT
+            "MATCHSTICKS_ENGINE=webkit;MATCHSTICKS_WEBKIT_DRIVER=${WEBKIT_DRIVER_PROGRAM};MATCHSTICKS_XVFB=${XVFB_PROGRAM}"
+            TIMEOUT 300)
+    else()
+        skip_tests(web_page_webkit "WebKitGTK's WebDriver and Xvfb (Debian: webkit2gtk-driver xvfb)")
+    endif()
     # ESLint takes the folder that it runs in as its files' base.
     add_test(NAME web_eslint
         COMMAND ${web_tools}/node_modules/.bin/eslint --config ${web_tools}/eslint.config.mjs --max-warnings 0

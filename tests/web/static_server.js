@@ -22,15 +22,19 @@ const content_types = {
 };
 
 // serve(site, { cache_control, compress }): the server, started, as
-// { url, requests, serve_from(site), stop(), start() }.  requests lists the
-// path of every request that it answered.
+// { url, requests, serve_from(site), stop(), start(), hold(name) }.
+// requests lists the path of every request that it answered; hold(name)
+// keeps the answers for that path back until the function that it returns
+// is called, as a slow network would.
 async function serve(site, { cache_control, compress = false } = {}) {
     let folder = path.resolve(site);
     const requests = [];
-    const server = http.createServer((request, response) => {
+    const held = new Map();
+    const server = http.createServer(async (request, response) => {
         const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).replace(/\/$/, '/index.html');
         const file = path.join(folder, path.normalize(name));
         requests.push(name);
+        await held.get(name)?.promise;
         if (!file.startsWith(folder + path.sep)) {
             response.writeHead(404).end();
             return;
@@ -72,6 +76,15 @@ async function serve(site, { cache_control, compress = false } = {}) {
             server.closeAllConnections();
         }),
         start: () => listen(port),
+        hold: (name) => {
+            const hold = {};
+            hold.promise = new Promise((resolve) => { hold.release = resolve; });
+            held.set(name, hold);
+            return () => {
+                held.delete(name);
+                hold.release();
+            };
+        },
     };
 }
 
