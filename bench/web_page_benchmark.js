@@ -4,11 +4,13 @@
 // from the service worker's cache, and Lighthouse's scores on a phone and on
 // a desktop, each beside its target.  A measurement, not a test: it exits 0
 // whether or not the targets are met.
-// MATCHSTICKS_SITE is the built site, MATCHSTICKS_CHROMIUM the browser.
+// MATCHSTICKS_SITE is the built site; Chromium is MATCHSTICKS_CHROMIUM, or
+// found on PATH.
 //   cmake --build build --target web_page_benchmark
 
 const { pathToFileURL } = require('node:url');
 const puppeteer = require('puppeteer-core');
+const { find_program } = require('../tests/web/browsers.js');
 const { serve } = require('../tests/web/static_server.js');
 
 const loads = 7;
@@ -17,6 +19,7 @@ const targets = { transferred: 64 * kilobyte, first_prompt: 80, score: 1, mobile
 const categories = ['performance', 'accessibility', 'best-practices', 'seo'];
 const run_time_limit = 120000;
 
+// Chromium as the page's tests start it, but with a port, for Lighthouse.
 function start_browser(executable) {
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
         '--disable-component-update', '--disable-sync'];
@@ -24,7 +27,7 @@ function start_browser(executable) {
         args.push('--no-sandbox');
     }
     // puppeteer gives it a fresh --user-data-dir of its own.
-    return puppeteer.launch({ executablePath: executable, headless: true, args, timeout: 30000 });
+    return puppeteer.launch({ executablePath: executable, headless: true, args, timeout: 30000, protocolTimeout: 60000 });
 }
 
 // Runs in the page from the start of each document: at the first frame
@@ -218,7 +221,7 @@ async function main() {
     }
     // Compressed, and with GitHub Pages' caching header.
     const server = await serve(process.env.MATCHSTICKS_SITE, { compress: true, cache_control: 'max-age=600' });
-    const browser = await start_browser(process.env.MATCHSTICKS_CHROMIUM ?? '/usr/bin/chromium');
+    const browser = await start_browser(find_program('MATCHSTICKS_CHROMIUM', ['chromium', 'chromium-browser']));
     try {
         const runs = [];
         for (let load = 0; load < loads; load += 1) {
