@@ -49,8 +49,11 @@ function watch_for_first_prompt() {
     requestAnimationFrame(look);
 }
 
-function first_prompt(page) {
-    return page.waitForFunction(() => window.first_prompt, { timeout: 20000 }).then((handle) => handle.jsonValue());
+async function first_prompt(page) {
+    const shown = await page.waitForFunction(() => window.first_prompt, { timeout: 20000 }).catch(() => {
+        throw new Error('the page showed no first prompt within 20 s');
+    });
+    return shown.jsonValue();
 }
 
 // The files that the browser fetches for the page, past the page's own
