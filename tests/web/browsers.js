@@ -3,10 +3,10 @@
 // puppeteer-core, and WebKitGTK through its WebKitWebDriver, with
 // selenium-webdriver, its MiniBrowser on an Xvfb display of its own.
 //
-//   const { engines, launch, cannot_in } = require('./browsers.js');
+//   const { engines, launch, cannot_in, Cannot } = require('./browsers.js');
 //   engines                       ['chromium', 'firefox', 'webkit']
 //   const browser = await launch(engine)
-//       Starts the engine (WebKit: its X server; each page starts a
+//       Starts the engine (WebKit: its X server; each context starts a
 //       driver and a MiniBrowser), or fails within 30 s.  Each program is
 //       found on PATH or by its variable: MATCHSTICKS_CHROMIUM,
 //       MATCHSTICKS_FIREFOX (the browsers), MATCHSTICKS_WEBKIT_DRIVER
@@ -22,7 +22,11 @@
 //       .problems                 report the page's console errors and
 //                                 uncaught exceptions
 //       .scale                    emulate a device scale other than 1
-//       .narrow                   a viewport narrower than 460 CSS px
+//       .slow                     slow the network and the CPU
+//       .offline                  take the page off the network
+//       .cdp                      speak Chromium's own protocol
+//   Cannot                        the error of a call that the engine cannot
+//                                 make, its message the reason (as cannot's)
 //   browser.paste                 how paste() pastes: 'real' (Chromium,
 //                                 Firefox: the text put on the clipboard and
 //                                 Ctrl+V pressed, the browser's own paste) or
@@ -30,19 +34,24 @@
 //                                 write without a user's gesture: a paste
 //                                 ClipboardEvent with a DataTransfer of the
 //                                 text, dispatched at the focused element)
-//   const page = await browser.open({ phone, width, height, scale })
-//       A page of its own, with its own storage, caches and service
-//       workers, its viewport 1280x800 CSS px; on a phone, a Pixel 5's
-//       393x851 at scale 2.75 with touch and a coarse pointer, if asked
-//       (Chromium by emulation; Firefox in a second instance whose pointer
-//       is a touch screen's; WebKit cannot); width and height in CSS px
-//       and the device scale in place of those (WebKit: its window sized
-//       to the viewport, which fails where cannot.narrow; the scale is 1
-//       there, cannot.scale).
-//   page.native                   the puppeteer Page, or selenium's
-//                                 WebDriver, for what this does not cover
-//   page.cdp                      Chromium's CDP session for the page (null
-//                                 elsewhere)
+//   const context = await browser.context({ phone, private })
+//       Storage of its own (caches, service workers) for the pages opened in
+//       it, which share it as a browser's tabs do; private (the default) or,
+//       if private is false, the browser's own profile, as Chromium wants
+//       before it calls a page installable (WebKit's are all private).  On
+//       a phone, if asked (Chromium by emulation; Firefox in a second
+//       instance whose pointer is a touch screen's; WebKit: a Cannot).
+//   const page = await context.open({ width, height, scale, slow })
+//       A tab in it, its viewport 1280x800 CSS px at scale 1, or a Pixel
+//       5's 393x851 at 2.75 with touch and a coarse pointer on a phone;
+//       width and height in CSS px and the device scale in place of those;
+//       slow: on Slow 4G with the CPU four times slower.  It fails with a
+//       Cannot where the engine cannot (cannot.scale, cannot.slow), or
+//       where WebKit's window cannot bring its viewport to the size (no
+//       narrower than MiniBrowser's toolbar, some 450 px).
+//   await context.close()         with its pages
+//   const page = await browser.open({ phone, private, width, height, scale, slow })
+//       A page in a context of its own, which page.close() closes.
 //   await page.goto(url, { until })   until 'load' (the default) or
 //                                     'domcontentloaded'
 //   await page.reload()
@@ -59,6 +68,10 @@
 //   await page.paste(text)        a paste of text, where the focus is
 //   await page.tap(selector)      a touch on the element's middle
 //   await page.click(selector)    a mouse click on it
+//   await page.set_offline(offline)   the page off the network, or back on
+//                                     (a Cannot where cannot.offline)
+//   await page.cdp(method, params)    a CDP command's result (a Cannot
+//                                     where cannot.cdp)
 //   page.problems                 console errors and page errors so far (an
 //                                 empty list where cannot.problems)
 //   await page.close()
@@ -123,6 +136,9 @@ function dispatch_paste(text) {
         composed: true }));
 }
 
+// A call that the engine cannot make; its message says why.
+class Cannot extends Error {}
+
 async function poll(evaluate, fn, args) {
     const deadline = Date.now() + 5000;
     let last;
@@ -143,11 +159,15 @@ const webdriver_keys = new Set(['Backspace', 'Tab', 'Enter', 'Shift', 'Control',
 
 // What the engine cannot do, each as the reason, or null where it can.
 function cannot_in(engine) {
+    const webkit = engine === 'webkit';
     return {
-        phone: engine === 'webkit' ? 'WebKitGTK emulates no touch screen, and its WebDriver has no touch actions' : null,
-        problems: engine === 'webkit' ? 'WebKitWebDriver reports no console messages' : null,
-        scale: engine === 'webkit' ? 'WebKitGTK\'s WebDriver cannot set the device scale' : null,
-        narrow: engine === 'webkit' ? 'MiniBrowser\'s window is no narrower than its toolbar, some 450 px' : null,
+        phone: webkit ? 'WebKitGTK emulates no touch screen, and its WebDriver has no touch actions' : null,
+        problems: webkit ? 'WebKitWebDriver reports no console messages' : null,
+        scale: webkit ? 'WebKitGTK\'s WebDriver cannot set the device scale' : null,
+        slow: { firefox: 'WebDriver BiDi slows neither the network nor the CPU',
+            webkit: 'WebKitWebDriver slows neither the network nor the CPU' }[engine] ?? null,
+        offline: webkit ? 'WebKitWebDriver cannot take the browser off the network' : null,
+        cdp: engine === 'chromium' ? null : 'CDP is Chromium\'s own',
         press(keys) {
             const { key } = split_keys(keys);
             // Chromium takes any name, through CDP where puppeteer lacks it.
@@ -180,9 +200,11 @@ async function launch_puppeteer(engine) {
             }
             : {
                 browser: 'firefox',
-                    extraPrefsFirefox: {
+                extraPrefsFirefox: {
                     // The asynchronous clipboard without a user's gesture, for paste().
                     'dom.events.testing.asyncClipboard': true,
+                    // No requests of its own, to find a captive portal.
+                    'network.captive-portal-service.enabled': false,
                     ...(phone ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1,
                         'dom.w3c_touch_events.enabled': 1 } : {}),
                 },
@@ -201,95 +223,128 @@ async function launch_puppeteer(engine) {
     };
     const cannot = cannot_in(engine);
 
-    async function open({ phone = false, width, height, scale } = {}) {
+    async function context({ phone = false, private: own = true } = {}) {
         const browser = await browser_for(phone);
-        const context = await within(call_time, 'a new context', browser.createBrowserContext());
-        const page = await within(call_time, 'a new page', context.newPage());
-        page.setDefaultTimeout(call_time);
-        const problems = [];
-        page.on('console', (message) => {
-            if (message.type() === 'error' || message.type() === 'warn') {
-                problems.push(message.text());
-            }
-        });
-        page.on('pageerror', (error) => problems.push(error.message));
-        const pixel = puppeteer.KnownDevices['Pixel 5'];
-        const viewport = phone ? pixel.viewport : { width: 1280, height: 800, deviceScaleFactor: 1 };
-        if (phone) {
-            await page.setUserAgent(pixel.userAgent);
-        }
-        await page.setViewport({ ...viewport, width: width ?? viewport.width, height: height ?? viewport.height,
-            deviceScaleFactor: scale ?? viewport.deviceScaleFactor });
-        const cdp = chromium ? await page.createCDPSession() : null;
-        const evaluate = (fn, ...args) => within(call_time, 'evaluate', page.evaluate(fn, ...args));
+        const storage = own ? await within(call_time, 'a new context', browser.createBrowserContext())
+            : browser.defaultBrowserContext();
+        const pages = new Set();
 
-        async function press_one(key) {
-            try {
-                await page.keyboard.press(key);
-            } catch (error) {
-                if (!chromium || !/Unknown key/.test(error.message)) {
-                    throw error;
-                }
-                // A key that puppeteer's layout lacks, as a keyboard sends it.
-                await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key });
-                await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key });
+        async function open({ width, height, scale, slow = false } = {}) {
+            if (slow && cannot.slow) {
+                throw new Cannot(cannot.slow);
             }
-        }
+            const page = await within(call_time, 'a new page', storage.newPage());
+            pages.add(page);
+            page.setDefaultTimeout(call_time);
+            const problems = [];
+            page.on('console', (message) => {
+                if (message.type() === 'error' || message.type() === 'warn') {
+                    problems.push(message.text());
+                }
+            });
+            page.on('pageerror', (error) => problems.push(error.message));
+            const pixel = puppeteer.KnownDevices['Pixel 5'];
+            const viewport = phone ? pixel.viewport : { width: 1280, height: 800, deviceScaleFactor: 1 };
+            if (phone) {
+                await page.setUserAgent(pixel.userAgent);
+            }
+            await page.setViewport({ ...viewport, width: width ?? viewport.width, height: height ?? viewport.height,
+                deviceScaleFactor: scale ?? viewport.deviceScaleFactor });
+            if (slow) {
+                await page.emulateNetworkConditions(puppeteer.PredefinedNetworkConditions['Slow 4G']);
+                await page.emulateCPUThrottling(4);
+            }
+            const cdp = chromium ? await page.createCDPSession() : null;
+            const evaluate = (fn, ...args) => within(call_time, 'evaluate', page.evaluate(fn, ...args));
 
-        return {
-            problems,
-            native: page,
-            cdp,
-            goto: (url, { until = 'load' } = {}) => within(call_time, `loading ${url}`,
-                page.goto(url, { waitUntil: until })),
-            reload: () => within(call_time, 'reloading', page.reload()),
-            evaluate,
-            wait_for: (fn, ...args) => poll(evaluate, fn, args),
-            press: (keys) => within(call_time, `pressing ${keys}`, (async () => {
-                const { modifiers, key } = split_keys(keys);
-                for (const modifier of modifiers) {
-                    await page.keyboard.down(modifier);
-                }
-                await press_one(key);
-                for (const modifier of modifiers.reverse()) {
-                    await page.keyboard.up(modifier);
-                }
-            })()),
-            type: (text) => within(call_time, 'typing', (async () => {
-                for (const [index, part] of text.split('\n').entries()) {
-                    if (index > 0) {
-                        await page.keyboard.press('Enter');
+            async function press_one(key) {
+                try {
+                    await page.keyboard.press(key);
+                } catch (error) {
+                    if (!chromium || !/Unknown key/.test(error.message)) {
+                        throw error;
                     }
-                    await page.keyboard.type(part);
+                    // A key that puppeteer's layout lacks, as a keyboard sends it.
+                    await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key });
+                    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key });
                 }
-            })()),
-            // The clipboard written in the page, and pasted as with the
-            // keyboard: Chromium needs its permission for the page's origin,
-            // and Ctrl+V there names its editing command.
-            paste: (text) => within(call_time, 'pasting', (async () => {
-                if (chromium) {
-                    await context.overridePermissions(new URL(page.url()).origin,
-                        ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
-                }
-                await evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
-                await page.keyboard.down('Control');
-                await page.keyboard.press(chromium ? 'KeyV' : 'v', chromium ? { commands: ['Paste'] } : {});
-                await page.keyboard.up('Control');
-            })()),
-            tap: (selector) => within(call_time, `tapping ${selector}`, page.tap(selector)),
-            click: (selector) => within(call_time, `clicking ${selector}`, page.click(selector)),
-            close: () => within(call_time, 'closing a page', context.close()),
-        };
+            }
+
+            return {
+                problems,
+                goto: (url, { until = 'load' } = {}) => within(call_time, `loading ${url}`,
+                    page.goto(url, { waitUntil: until })),
+                reload: () => within(call_time, 'reloading', page.reload()),
+                evaluate,
+                wait_for: (fn, ...args) => poll(evaluate, fn, args),
+                press: (keys) => within(call_time, `pressing ${keys}`, (async () => {
+                    const { modifiers, key } = split_keys(keys);
+                    for (const modifier of modifiers) {
+                        await page.keyboard.down(modifier);
+                    }
+                    await press_one(key);
+                    for (const modifier of modifiers.reverse()) {
+                        await page.keyboard.up(modifier);
+                    }
+                })()),
+                type: (text) => within(call_time, 'typing', (async () => {
+                    for (const [index, part] of text.split('\n').entries()) {
+                        if (index > 0) {
+                            await page.keyboard.press('Enter');
+                        }
+                        await page.keyboard.type(part);
+                    }
+                })()),
+                // The clipboard written in the page, and pasted as with the
+                // keyboard: Chromium needs its permission for the page's
+                // origin, and Ctrl+V there names its editing command.
+                paste: (text) => within(call_time, 'pasting', (async () => {
+                    if (chromium) {
+                        await storage.overridePermissions(new URL(page.url()).origin,
+                            ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+                    }
+                    await evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
+                    await page.keyboard.down('Control');
+                    await page.keyboard.press(chromium ? 'KeyV' : 'v', chromium ? { commands: ['Paste'] } : {});
+                    await page.keyboard.up('Control');
+                })()),
+                tap: (selector) => within(call_time, `tapping ${selector}`, page.tap(selector)),
+                click: (selector) => within(call_time, `clicking ${selector}`, page.click(selector)),
+                set_offline: (offline) => within(call_time, 'going off the network', page.setOfflineMode(offline)),
+                cdp: (method, params) => (cdp ? within(call_time, method, cdp.send(method, params))
+                    : Promise.reject(new Cannot(cannot.cdp))),
+                close: () => {
+                    pages.delete(page);
+                    return within(call_time, 'closing a page', page.close());
+                },
+            };
+        }
+
+        // The browser's own context stays, without the pages opened here.
+        const close = own ? () => storage.close() : () => Promise.all([...pages].map((page) => page.close()));
+        return { open, close: () => within(call_time, 'closing a context', close()) };
     }
 
     return {
         engine,
         cannot,
         paste: 'real',
-        open,
+        context,
+        open: (options) => open_in(context, options),
         close: () => within(call_time, `closing ${engine}`,
             Promise.all(Object.values(browsers).map(async (browser) => (await browser).close()))),
     };
+}
+
+// A page in a context of its own, which closes with it.
+async function open_in(context, options = {}) {
+    const own = await context(options);
+    try {
+        return { ...await own.open(options), close: own.close };
+    } catch (error) {
+        await own.close().catch(() => {});
+        throw error;
+    }
 }
 
 // An X display of its own for WebKitGTK, on the first free number.
@@ -364,9 +419,11 @@ async function launch_webkit() {
     const key_value = (key) => ([...key].length === 1 ? key : keys[key]);
     const cannot = cannot_in('webkit');
 
-    async function open({ phone = false, width = 1280, height = 800, scale = 1 } = {}) {
-        if (phone || scale !== 1) {
-            throw new Error(phone ? cannot.phone : cannot.scale);
+    // A session of its own, whose pages are its windows.  Closing the
+    // last would end the session, so a blank window takes its place.
+    async function context({ phone = false } = {}) {
+        if (phone) {
+            throw new Cannot(cannot.phone);
         }
         const port = await free_port();
         const child = spawn(driver_program, [`--port=${port}`], {
@@ -383,6 +440,10 @@ async function launch_webkit() {
         });
         let running = true;
         ended.catch(() => { running = false; });
+        const stop = () => {
+            kill(child);
+            children.delete(child);
+        };
         let driver;
         try {
             driver = await within(start_time, `starting ${driver_program}`, Promise.race([ended, (async () => {
@@ -403,15 +464,30 @@ async function launch_webkit() {
                 }
             })()]));
             await driver.manage().setTimeouts({ script: call_time, pageLoad: call_time });
-            // The window as large as the viewport asked for and its frame,
-            // which its resizes take a moment to reach.
+        } catch (error) {
+            stop();
+            throw error;
+        }
+        // The window that commands go to, and a blank one that no page has.
+        let current = await driver.getWindowHandle();
+        let spare = current;
+        const switch_to = async (handle) => {
+            if (current !== handle) {
+                await driver.switchTo().window(handle);
+                current = handle;
+            }
+        };
+
+        // The window as large as the viewport asked for and its frame,
+        // which its resizes take a moment to reach.
+        async function size_window(width, height) {
             const window = driver.manage().window();
             await window.setRect({ width, height });
             let inner;
             for (let attempt = 0; attempt < 40; attempt += 1) {
                 inner = await driver.executeScript('return [window.innerWidth, window.innerHeight];');
                 if (inner[0] === width && inner[1] === height) {
-                    break;
+                    return;
                 }
                 if (attempt % 4 === 3) {
                     const rect = await window.getRect();
@@ -419,67 +495,99 @@ async function launch_webkit() {
                 }
                 await new Promise((resolve) => setTimeout(resolve, 25));
             }
-            if (inner[0] !== width || inner[1] !== height) {
-                throw new Error(`the viewport is ${inner.join('x')}, not ${width}x${height}`);
-            }
-        } catch (error) {
-            kill(child);
-            children.delete(child);
-            throw error;
+            throw new Cannot(`MiniBrowser's viewport comes to ${inner.join('x')}, not ${width}x${height}`);
         }
-        const run = (what, fn) => within(call_time, what, fn());
-        const evaluate = (fn, ...args) => run('evaluate', () => driver.executeScript(
-            `return (${fn}).apply(null, arguments);`, ...args));
-        const element = (selector) => driver.findElement({ css: selector });
-        // The session's navigation waits for the document only; the load
-        // is its state.
-        const load = (until) => (until === 'load'
-            ? poll(evaluate, () => document.readyState === 'complete', []) : Promise.resolve());
+
+        async function open({ width = 1280, height = 800, scale = 1, slow = false } = {}) {
+            if (scale !== 1 || slow) {
+                throw new Cannot(slow ? cannot.slow : cannot.scale);
+            }
+            let handle = spare;
+            spare = null;
+            await within(call_time, 'a new window', (async () => {
+                if (handle) {
+                    await switch_to(handle);
+                } else {
+                    await driver.switchTo().newWindow('window');
+                    handle = await driver.getWindowHandle();
+                    current = handle;
+                }
+            })());
+            try {
+                await within(call_time, 'sizing the window', size_window(width, height));
+            } catch (error) {
+                spare = handle;
+                throw error;
+            }
+            const run = (what, fn) => within(call_time, what, (async () => {
+                await switch_to(handle);
+                return fn();
+            })());
+            const evaluate = (fn, ...args) => run('evaluate', () => driver.executeScript(
+                `return (${fn}).apply(null, arguments);`, ...args));
+            const element = (selector) => driver.findElement({ css: selector });
+            // The session's navigation waits for the document only; the
+            // load is its state.
+            const load = (until) => (until === 'load'
+                ? poll(evaluate, () => document.readyState === 'complete', []) : Promise.resolve());
+            return {
+                problems: [],
+                goto: (url, { until = 'load' } = {}) => run(`loading ${url}`, async () => {
+                    await driver.get(url);
+                    await load(until);
+                }),
+                reload: () => run('reloading', async () => {
+                    await driver.navigate().refresh();
+                    await load('load');
+                }),
+                evaluate,
+                wait_for: (fn, ...args) => poll(evaluate, fn, args),
+                press: (pressed) => run(`pressing ${pressed}`, async () => {
+                    const { modifiers, key } = split_keys(pressed);
+                    const reason = cannot.press(pressed);
+                    if (reason) {
+                        throw new Cannot(reason);
+                    }
+                    let actions = driver.actions();
+                    for (const modifier of modifiers) {
+                        actions = actions.keyDown(keys[modifier]);
+                    }
+                    actions = actions.keyDown(key_value(key)).keyUp(key_value(key));
+                    for (const modifier of modifiers.reverse()) {
+                        actions = actions.keyUp(keys[modifier]);
+                    }
+                    await actions.perform();
+                }),
+                type: (text) => run('typing', async () => {
+                    let actions = driver.actions();
+                    for (const character of text) {
+                        const value = character === '\n' ? Key.ENTER : character;
+                        actions = actions.keyDown(value).keyUp(value);
+                    }
+                    await actions.perform();
+                }),
+                paste: (text) => evaluate(dispatch_paste, text),
+                tap: () => Promise.reject(new Cannot(cannot.phone)),
+                click: (selector) => run(`clicking ${selector}`, async () => (await element(selector)).click()),
+                set_offline: () => Promise.reject(new Cannot(cannot.offline)),
+                cdp: () => Promise.reject(new Cannot(cannot.cdp)),
+                close: () => run('closing a page', async () => {
+                    if ((await driver.getAllWindowHandles()).length === 1) {
+                        await driver.switchTo().newWindow('window');
+                        spare = await driver.getWindowHandle();
+                        await driver.switchTo().window(handle);
+                    }
+                    await driver.close();
+                    current = null;
+                }),
+            };
+        }
+
         return {
-            problems: [],
-            native: driver,
-            cdp: null,
-            goto: (url, { until = 'load' } = {}) => run(`loading ${url}`, async () => {
-                await driver.get(url);
-                await load(until);
-            }),
-            reload: () => run('reloading', async () => {
-                await driver.navigate().refresh();
-                await load('load');
-            }),
-            evaluate,
-            wait_for: (fn, ...args) => poll(evaluate, fn, args),
-            press: (pressed) => run(`pressing ${pressed}`, async () => {
-                const { modifiers, key } = split_keys(pressed);
-                const reason = cannot.press(pressed);
-                if (reason) {
-                    throw new Error(reason);
-                }
-                let actions = driver.actions();
-                for (const modifier of modifiers) {
-                    actions = actions.keyDown(keys[modifier]);
-                }
-                actions = actions.keyDown(key_value(key)).keyUp(key_value(key));
-                for (const modifier of modifiers.reverse()) {
-                    actions = actions.keyUp(keys[modifier]);
-                }
-                await actions.perform();
-            }),
-            type: (text) => run('typing', async () => {
-                let actions = driver.actions();
-                for (const character of text) {
-                    const value = character === '\n' ? Key.ENTER : character;
-                    actions = actions.keyDown(value).keyUp(value);
-                }
-                await actions.perform();
-            }),
-            paste: (text) => evaluate(dispatch_paste, text),
-            tap: () => Promise.reject(new Error(cannot.phone)),
-            click: (selector) => run(`clicking ${selector}`, async () => (await element(selector)).click()),
+            open,
             close: async () => {
-                await within(call_time, 'closing a page', driver.quit()).catch(() => {});
-                kill(child);
-                children.delete(child);
+                await within(call_time, 'ending a session', driver.quit()).catch(() => {});
+                stop();
             },
         };
     }
@@ -488,7 +596,8 @@ async function launch_webkit() {
         engine: 'webkit',
         cannot,
         paste: 'event',
-        open,
+        context,
+        open: (options) => open_in(context, options),
         close: async () => {
             stop_all();
             process.off('exit', stop_all);
@@ -509,4 +618,4 @@ function launch(engine) {
     throw new Error(`no engine ${engine}: one of ${engines.join(', ')}`);
 }
 
-module.exports = { engines, launch, cannot_in, within, find_program };
+module.exports = { engines, launch, cannot_in, Cannot, within, find_program };

@@ -11,10 +11,16 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
+const { Cannot, cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
 
 const engine = process.env.MATCHSTICKS_ENGINE ?? 'chromium';
-const cannot = what_cannot(engine);
+const cannot = cannot_in(engine);
+// Which engines report no layout shifts to the page.
+const no_layout_shift = {
+    firefox: 'Firefox reports no layout-shift entries',
+    webkit: 'WebKit reports no layout-shift entries',
+}[engine];
 const site = path.resolve(process.env.MATCHSTICKS_SITE);
 const folder = 'games/matchsticks/';
 
@@ -33,12 +39,11 @@ const documented_turns = [
 ];
 
 const timeout = { timeout: 120000 };
-const call_time = 30000;
 let browser;
 const temporary = fs.mkdtempSync(path.join(os.tmpdir(), 'matchsticks-site-'));
 
 before(async () => {
-    browser = await open_engine(engine);
+    browser = await launch(engine);
 });
 
 after(async () => {
@@ -418,18 +423,28 @@ describe(`the page's layout in ${engine}`, () => {
     after(() => server?.stop());
 
     for (const screen of screens) {
-                test(`on ${screen.name} (${screen.width}x${screen.height}) it is legible, wraps at spaces, fits, and keeps the newest line and the end in view`,
+        test(`on ${screen.name} (${screen.width}x${screen.height}) it is legible, wraps at spaces, fits, and keeps the newest line and the end in view`,
             timeout, async (t) => {
-                const context = await browser.context();
+                // Where the engine has no phone or scale, a window of the
+                // screen's size, as near as it comes.
+                const context = await browser.context({ phone: screen.phone && !cannot.phone });
                 try {
-                    const tab = await context.open(screen);
-                    const fits = await tab.fits(screen);
-                    if (fits !== true) {
-                        t.skip(fits);
+                    let tab;
+                    try {
+                        tab = await context.open({ width: screen.width, height: screen.height,
+                            scale: cannot.scale ? 1 : screen.scale });
+                    } catch (error) {
+                        if (!(error instanceof Cannot)) {
+                            throw error;
+                        }
+                        t.skip(error.message);
                         return;
                     }
                     if (screen.phone && cannot.phone) {
                         t.diagnostic(`a window of the phone's size: ${cannot.phone}`);
+                    }
+                    if (screen.scale !== 1 && cannot.scale) {
+                        t.diagnostic(`at a scale of 1: ${cannot.scale}`);
                     }
                     await tab.goto(server.url + folder);
                     await play_documented_game(tab);
@@ -458,11 +473,11 @@ describe(`the page's layout in ${engine}`, () => {
             });
     }
 
-    test('nothing moves while a phone loads the page', { ...timeout, skip: cannot.layout_shift },
+    test('nothing moves while a phone loads the page', { ...timeout, skip: no_layout_shift },
         async () => {
-            const context = await browser.context();
+            const context = await browser.context({ phone: true });
             try {
-                const tab = await context.open({ width: 390, height: 844, scale: 3, phone: true, slow: true });
+                const tab = await context.open({ width: 390, height: 844, scale: 3, slow: true });
                 await tab.goto(server.url + folder);
                 await expect_first_prompt(tab);
                 await new Promise((resolve) => { setTimeout(resolve, 500); });
@@ -481,264 +496,3 @@ describe(`the page's layout in ${engine}`, () => {
             }
         });
 });
-
-// The engines, as these cases drive them: besides what the page's other
-// cases do, they need tabs that share their storage (a context), a screen
-// of a given size and scale, no network, and Chromium's own protocol.
-function what_cannot(name) {
-    return {
-        chromium: {},
-        firefox: {
-            cdp: 'CDP is Chromium\'s own',
-            layout_shift: 'Firefox reports no layout-shift entries',
-            phone: 'puppeteer emulates no touch screen in Firefox',
-        },
-        webkit: {
-            cdp: 'CDP is Chromium\'s own',
-            offline: 'WebKitWebDriver cannot take the browser off the network',
-            layout_shift: 'WebKit reports no layout-shift entries',
-            phone: 'WebKitGTK emulates no touch screen',
-        },
-    }[name];
-}
-
-function find_program(variable, names) {
-    if (process.env[variable]) {
-        return process.env[variable];
-    }
-    for (const directory of (process.env.PATH ?? '').split(path.delimiter)) {
-        for (const name of names) {
-            if (fs.existsSync(path.join(directory, name))) {
-                return path.join(directory, name);
-            }
-        }
-    }
-    throw new Error(`no ${names[0]}: put it on PATH or name it in ${variable}`);
-}
-
-
-// A tab's calls, common to the engines; each waits call_time at the most.
-function within(what, promise) {
-    let timer;
-    const late = new Promise((_, reject) => {
-        timer = setTimeout(() => reject(new Error(`${what}: no answer in ${call_time} ms`)), call_time);
-    });
-    return Promise.race([promise, late]).finally(() => clearTimeout(timer));
-}
-
-async function poll(evaluate, fn) {
-    const deadline = Date.now() + 5000;
-    do {
-        if (await evaluate(fn)) {
-            return;
-        }
-        await new Promise((resolve) => { setTimeout(resolve, 20); });
-    } while (Date.now() < deadline);
-    throw new Error(`not so in 5 s: ${fn}`);
-}
-
-async function open_engine(name) {
-    return name === 'webkit' ? open_webkit() : open_puppeteer(name);
-}
-
-async function open_puppeteer(name) {
-    const puppeteer = require('puppeteer-core');
-    const chromium = name === 'chromium';
-    const options = chromium
-        ? {
-            browser: 'chrome',
-            executablePath: find_program('MATCHSTICKS_CHROMIUM', ['chromium', 'chromium-browser']),
-            args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-            pipe: true,
-        }
-        : {
-            browser: 'firefox',
-            executablePath: find_program('MATCHSTICKS_FIREFOX', ['firefox-esr', 'firefox']),
-            extraPrefsFirefox: { 'network.captive-portal-service.enabled': false },
-        };
-    const browser = await within(`starting ${name}`, puppeteer.launch({ ...options, headless: true,
-        timeout: call_time, protocolTimeout: call_time }));
-    const phone = puppeteer.KnownDevices['Pixel 5'];
-
-    // A context of its own, private unless asked (then the browser's own,
-    // whose tabs close with it).
-    async function context({ private: own = true } = {}) {
-        const storage = own ? await within('a new context', browser.createBrowserContext())
-            : browser.defaultBrowserContext();
-        const open = async ({ width = 1280, height = 800, scale = 1, phone: on_phone = false, slow = false } = {}) => {
-            const page = await within('a new tab', storage.newPage());
-            page.setDefaultTimeout(call_time);
-            if (on_phone) {
-                await page.setUserAgent(phone.userAgent);
-            }
-            await page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: on_phone, hasTouch: on_phone });
-            const cdp = chromium ? await page.createCDPSession() : null;
-            if (slow) {
-                // A phone on a slow network, as a page meets it there.
-                await page.emulateNetworkConditions(puppeteer.PredefinedNetworkConditions['Slow 4G']);
-                await page.emulateCPUThrottling(4);
-            }
-            const evaluate = (fn, ...args) => within('evaluate', page.evaluate(fn, ...args));
-            return {
-                goto: (url) => within(`loading ${url}`, page.goto(url)),
-                reload: () => within('reloading', page.reload()),
-                evaluate,
-                wait_for: (fn) => poll(evaluate, fn),
-                type: (text) => within('typing', (async () => {
-                    for (const [index, part] of text.split('\n').entries()) {
-                        if (index > 0) {
-                            await page.keyboard.press('Enter');
-                        }
-                        await page.keyboard.type(part);
-                    }
-                })()),
-                press: (key) => within(`pressing ${key}`, page.keyboard.press(key)),
-                set_offline: (offline) => within('going offline', page.setOfflineMode(offline)),
-                cdp: (method, params) => within(method, cdp.send(method, params)),
-                fits: async () => true,
-                close: () => within('closing a tab', page.close()),
-            };
-        };
-        const close = own ? () => storage.close()
-            : async () => Promise.all((await storage.pages()).map((page) => page.close()));
-        return { open, close: () => within('closing a context', close()) };
-    }
-
-    return { context, close: () => within(`closing ${name}`, browser.close()) };
-}
-
-// WebKitGTK's MiniBrowser through WebKitWebDriver, on an Xvfb display of
-// its own.  A context is a session, whose first window stays blank so that
-// the session outlives the tabs of the page.
-async function open_webkit() {
-    const { spawn } = require('node:child_process');
-    const net = require('node:net');
-    const { Builder, Key } = require('selenium-webdriver');
-    const children = [];
-    const start = (program, args, options) => {
-        const child = spawn(program, args, { detached: true, ...options });
-        children.push(child);
-        return child;
-    };
-    const stop_all = () => {
-        for (const child of children) {
-            try {
-                process.kill(-child.pid, 'SIGKILL');
-            } catch {
-                // already ended
-            }
-        }
-    };
-    process.once('exit', stop_all);
-    const xvfb = start(find_program('MATCHSTICKS_XVFB', ['Xvfb']),
-        ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'],
-        { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-    const display = await within('starting Xvfb', new Promise((resolve, reject) => {
-        let text = '';
-        xvfb.stdio[3].on('data', (data) => {
-            text += data;
-            if (text.includes('\n')) {
-                resolve(`:${text.trim()}`);
-            }
-        });
-        xvfb.on('exit', (code) => reject(new Error(`Xvfb ended: ${code}`)));
-    }));
-    const free_port = () => new Promise((resolve) => {
-        const probe = net.createServer().listen(0, '127.0.0.1', () => {
-            const { port } = probe.address();
-            probe.close(() => resolve(port));
-        });
-    });
-    const options = { args: ['--automation'] };
-    if (process.env.MATCHSTICKS_WEBKIT_BROWSER) {
-        options.binary = process.env.MATCHSTICKS_WEBKIT_BROWSER;
-    }
-
-    async function context() {
-        const port = await free_port();
-        start(find_program('MATCHSTICKS_WEBKIT_DRIVER', ['WebKitWebDriver']), [`--port=${port}`],
-            { stdio: 'ignore', env: { ...process.env, DISPLAY: display } });
-        const driver = await within('starting WebKitWebDriver', (async () => {
-            for (;;) {
-                try {
-                    return await new Builder().usingServer(`http://127.0.0.1:${port}`)
-                        .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': options }).build();
-                } catch (error) {
-                    if (!/ECONNREFUSED/.test(String(error))) {
-                        throw error;
-                    }
-                    await new Promise((resolve) => { setTimeout(resolve, 50); });
-                }
-            }
-        })());
-        await driver.manage().setTimeouts({ script: call_time, pageLoad: call_time });
-        const blank = await driver.getWindowHandle();
-        let current = blank;
-        const on = async (handle) => {
-            if (current !== handle) {
-                await driver.switchTo().window(handle);
-                current = handle;
-            }
-        };
-        const open = async ({ width = 1280, height = 800 } = {}) => {
-            await on(blank);
-            await driver.switchTo().newWindow('tab');
-            const handle = await driver.getWindowHandle();
-            current = handle;
-            const run = (what, fn) => within(what, (async () => {
-                await on(handle);
-                return fn();
-            })());
-            const evaluate = (fn, ...args) => run('evaluate',
-                () => driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args));
-            const keys = { Enter: Key.ENTER };
-            return {
-                goto: (url) => run(`loading ${url}`, () => driver.get(url)),
-                reload: () => run('reloading', () => driver.navigate().refresh()),
-                evaluate,
-                wait_for: (fn) => poll(evaluate, fn),
-                type: (text) => run('typing', () => {
-                    let actions = driver.actions();
-                    for (const character of text) {
-                        const value = character === '\n' ? Key.ENTER : character;
-                        actions = actions.keyDown(value).keyUp(value);
-                    }
-                    return actions.perform();
-                }),
-                press: (key) => run(`pressing ${key}`,
-                    () => driver.actions().keyDown(keys[key] ?? key).keyUp(keys[key] ?? key).perform()),
-                // The window as large as makes its viewport the screen's.
-                fits: () => run('sizing the window', async () => {
-                    for (let attempt = 0; attempt < 3; attempt += 1) {
-                        const rect = await driver.manage().window().getRect();
-                        const [inner_width, inner_height] = await driver.executeScript(
-                            'return [innerWidth, innerHeight];');
-                        if (inner_width === width && inner_height === height) {
-                            return true;
-                        }
-                        await driver.manage().window().setRect({ width: rect.width + width - inner_width,
-                            height: rect.height + height - inner_height });
-                    }
-                    const [inner_width, inner_height] = await driver.executeScript('return [innerWidth, innerHeight];');
-                    return inner_width === width && inner_height === height
-                        || `MiniBrowser's viewport comes to ${inner_width}x${inner_height}, not ${width}x${height}`;
-                }),
-                close: () => run('closing a tab', async () => {
-                    await driver.close();
-                    current = null;
-                    await on(blank);
-                }),
-            };
-        };
-        return { open, close: () => within('ending a session', driver.quit()).catch(() => {}) };
-    }
-
-    return {
-        context,
-        close: async () => {
-            stop_all();
-            process.off('exit', stop_all);
-        },
-    };
-}
