@@ -19,6 +19,7 @@ const touch_screen = window.matchMedia('(pointer: coarse)');
 // waits, so that the log, and a screen reader, gets whole texts.
 const decoder = new TextDecoder();
 let unshown = '';
+let shown_before = false;
 
 function show(text) {
     if (!unshown) {
@@ -26,6 +27,10 @@ function show(text) {
             output.append(unshown);
             unshown = '';
             terminal.scrollTop = terminal.scrollHeight;
+            if (!shown_before) {
+                shown_before = true;
+                requestAnimationFrame(() => setTimeout(after_first_text));
+            }
         });
     }
     unshown += text;
@@ -133,14 +138,30 @@ function game_over() {
     new_game_button.scrollIntoView({ block: 'nearest' });
 }
 
-// Kept for offline once the page is up; the worker's cache holds one
-// version whole.  Some browsers run the page's module only once it has
+// Once the game's first text is on the screen and the page has loaded,
+// what only the browser needs: the manifest and the tab's icon, which would
+// take connections from the game's own files on a slow network, and the
+// worker that keeps the page for offline, whose cache holds one version
+// whole.  Some browsers run the page's module only once the page has
 // loaded.
-const keep_for_offline = () => navigator.serviceWorker?.register('service_worker.js');
-if (document.readyState === 'complete') {
-    keep_for_offline();
-} else {
-    window.addEventListener('load', keep_for_offline);
+function after_load() {
+    const links = [['manifest', 'manifest.webmanifest'], ['icon', 'icon.svg', 'image/svg+xml']];
+    for (const [relation, file, type] of links) {
+        const link = Object.assign(document.createElement('link'), { rel: relation, href: `${file}?v=@VERSION@` });
+        if (type) {
+            link.type = type;
+        }
+        document.head.append(link);
+    }
+    navigator.serviceWorker?.register('service_worker.js');
+}
+
+function after_first_text() {
+    if (document.readyState === 'complete') {
+        after_load();
+    } else {
+        window.addEventListener('load', after_load);
+    }
 }
 
 take_focus();

@@ -43,12 +43,19 @@ foreach(input ${inputs})
 endforeach()
 
 file(MAKE_DIRECTORY ${SITE})
+# The page's scripts go without their comments of whole lines, which are
+# for the reader of the sources: a phone on a slow network fetches them
+# before the game's first prompt.
 foreach(input ${inputs})
     get_filename_component(name ${input} NAME)
-    if(name IN_LIST templates)
+    if(name IN_LIST templates OR name MATCHES "[.]js$")
         file(READ ${input} text)
         string(REPLACE "@VERSION@" ${version} text "${text}")
         string(REPLACE "'@FILES@'" "${kept}" text "${text}")
+        if(name MATCHES "[.]js$")
+            string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" text "\n${text}")
+            string(SUBSTRING "${text}" 1 -1 text)
+        endif()
         file(WRITE ${SITE}/${name} "${text}")
     else()
         file(COPY_FILE ${input} ${SITE}/${name})
