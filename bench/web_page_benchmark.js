@@ -1,63 +1,252 @@
-// What the game's web page costs: all that it transfers, gzipped as a web
-// server sends it, and the time from navigation to the first prompt on the
-// screen in headless Chromium, the median of five fresh loads.
-// MATCHSTICKS_SITE is the built site, MATCHSTICKS_CHROMIUM the browser.
+// What the game's web page costs, served compressed as hosts serve it, in
+// headless Chromium: the bytes that it transfers up to its first prompt,
+// the time from navigation to the first prompt on the screen, fresh and
+// from the service worker's cache, and Lighthouse's scores on a phone and on
+// a desktop, each beside its target.  A measurement, not a test: it exits 0
+// whether or not the targets are met.
+// MATCHSTICKS_SITE is the built site; Chromium is MATCHSTICKS_CHROMIUM, or
+// found on PATH.
 //   cmake --build build --target web_page_benchmark
 
-const fs = require('node:fs');
-const path = require('node:path');
-const zlib = require('node:zlib');
-const { serve, start_browser } = require('../tests/web/page_driver.js');
+const { pathToFileURL } = require('node:url');
+const puppeteer = require('puppeteer-core');
+const { find_program } = require('../tests/web/browsers.js');
+const { serve } = require('../tests/web/static_server.js');
 
-const loads = 5;
+const loads = 7;
+const kilobyte = 1024;
+const targets = { transferred: 64 * kilobyte, first_prompt: 80, score: 1, mobile_paint: 1500 };
+const categories = ['performance', 'accessibility', 'best-practices', 'seo'];
+const run_time_limit = 120000;
 
-// The time of the first frame whose screen shows the first prompt.
-async function time_to_first_prompt(browser, url) {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    const requested = [];
-    page.on('request', (request) => requested.push(new URL(request.url()).pathname));
-    await page.goto(url);
-    const time = await page.evaluate(() => new Promise((resolve) => {
-        const look = () => {
-            const rows = document.querySelector('#terminal .xterm-rows');
-            if (rows?.textContent.includes('Enter value:')) {
-                resolve(performance.now());
-            } else {
-                requestAnimationFrame(look);
+// Chromium as the page's tests start it, but with a port, for Lighthouse.
+function start_browser(executable) {
+    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync'];
+    if (process.getuid?.() === 0) {
+        args.push('--no-sandbox');
+    }
+    // puppeteer gives it a fresh --user-data-dir of its own.
+    return puppeteer.launch({ executablePath: executable, headless: true, args, timeout: 30000, protocolTimeout: 60000 });
+}
+
+// Runs in the page from the start of each document: at the first frame
+// whose screen shows the first prompt, the time since navigation and the
+// files that the page had received by then, with their compressed sizes.
+function watch_for_first_prompt() {
+    const look = () => {
+        if (document.querySelector('#terminal')?.textContent.includes('Enter value:')) {
+            const time = performance.now();
+            const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+            window.first_prompt = {
+                time,
+                files: entries.map((entry) => ({ url: entry.name, bytes: entry.encodedBodySize })),
+            };
+        } else {
+            requestAnimationFrame(look);
+        }
+    };
+    requestAnimationFrame(look);
+}
+
+async function first_prompt(page) {
+    const shown = await page.waitForFunction(() => window.first_prompt, { timeout: 20000 }).catch(() => {
+        throw new Error('the page showed no first prompt within 20 s');
+    });
+    return shown.jsonValue();
+}
+
+// The files that the browser fetches for the page, past the page's own
+// loads, as the server sends them: the service worker's script, once the
+// page has registered one (waited for only where one is expected), the web
+// app manifest and the tab's icon.  The page is not yet the worker's, so
+// these come from the server.
+function fetched_by_the_browser(page, wait_for_worker) {
+    return page.evaluate(async (wait) => {
+        const registration = await Promise.race([
+            navigator.serviceWorker.ready,
+            new Promise((resolve) => { setTimeout(resolve, wait); }),
+        ]);
+        if (navigator.serviceWorker.controller) {
+            throw new Error('a fresh page is already the service worker\'s');
+        }
+        const urls = [registration?.active.scriptURL, document.querySelector('link[rel="manifest"]')?.href,
+            document.querySelector('link[rel~="icon"]')?.href];
+        const files = [];
+        for (const url of urls.filter((url) => url?.startsWith(location.origin))) {
+            await (await fetch(url, { cache: 'no-store' })).arrayBuffer();
+            files.push({ url, bytes: performance.getEntriesByName(url).at(-1).encodedBodySize });
+        }
+        return { files, has_worker: Boolean(registration) };
+    }, wait_for_worker ? 10000 : 0);
+}
+
+// A fresh load in a context of its own, then, once the service worker is
+// active, a reload that the worker serves.
+async function load_twice(browser, url, wait_for_worker) {
+    const context = await browser.createBrowserContext();
+    try {
+        const page = await context.newPage();
+        await page.evaluateOnNewDocument(watch_for_first_prompt);
+        await page.goto(url, { timeout: 20000 });
+        const fresh = await first_prompt(page);
+        const fetched = await fetched_by_the_browser(page, wait_for_worker);
+        let from_worker = null;
+        if (fetched.has_worker) {
+            await page.reload({ timeout: 20000 });
+            from_worker = (await first_prompt(page)).time;
+            if (!await page.evaluate(() => navigator.serviceWorker.controller)) {
+                throw new Error('the reloaded page is not controlled by the service worker');
             }
-        };
-        look();
-    }));
-    await context.close();
-    return { time, requested };
+        }
+        return { fresh, fetched, from_worker };
+    } finally {
+        await context.close();
+    }
+}
+
+async function run_lighthouse(port, url, desktop) {
+    // An ES module, found where require finds packages (NODE_PATH too).
+    const { default: lighthouse, desktopConfig } = await import(pathToFileURL(require.resolve('lighthouse')));
+    const result = await lighthouse(url, { port, output: 'json', logLevel: 'error' },
+        desktop ? desktopConfig : undefined);
+    return result.lhr;
+}
+
+function median(values) {
+    return [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+}
+
+function verdict(met) {
+    return met ? 'met' : 'NOT MET';
+}
+
+function kb(bytes) {
+    return `${(bytes / kilobyte).toFixed(1)} KB`;
+}
+
+function file_name(url) {
+    return new URL(url).pathname.replace(/^.*\//, '') || 'index.html';
+}
+
+function print_transfers(page_files, browser_files) {
+    console.log('transferred up to the first prompt, gzipped as served:');
+    let total = 0;
+    const print = (file, note) => {
+        total += file.bytes;
+        console.log(`  ${file_name(file.url).padEnd(22)} ${kb(file.bytes).padStart(9)}${note}`);
+    };
+    page_files.forEach((file) => print(file, ''));
+    browser_files.forEach((file) => print(file, '  (fetched by the browser)'));
+    console.log(`  in all ${kb(total)}, target at most ${kb(targets.transferred)}: ${verdict(total <= targets.transferred)}`);
+}
+
+function print_times(fresh, from_worker) {
+    const list = (times) => times.map((time) => time.toFixed(0)).join(', ');
+    const fresh_median = median(fresh);
+    console.log(`first prompt, fresh load: ${fresh_median.toFixed(0)} ms after navigation ` +
+        `(median of ${loads}: ${list(fresh)}), target at most ${targets.first_prompt} ms: ` +
+        verdict(fresh_median <= targets.first_prompt));
+    if (from_worker.length === 0) {
+        console.log('first prompt, from the service worker: no service worker, target no slower than fresh: NOT MET');
+        return;
+    }
+    const worker_median = median(from_worker);
+    console.log(`first prompt, from the service worker: ${worker_median.toFixed(0)} ms ` +
+        `(median of ${loads}: ${list(from_worker)}), target no slower than fresh: ` +
+        verdict(worker_median <= fresh_median));
+}
+
+// What an audit found in one of its items: the element, its source or URL,
+// and the item's own figures.
+function describe(item) {
+    const parts = [item.node?.snippet, item.node?.explanation?.replaceAll('\n', ' '), item.sourceLocation?.url];
+    for (const [key, value] of Object.entries(item)) {
+        if (key === 'url' || key === 'description') {
+            parts.push(value);
+        } else if (typeof value === 'string') {
+            parts.push(`${key} ${value}`);
+        } else if (typeof value === 'number') {
+            parts.push(`${key} ${Number.isInteger(value) ? value : Number(value.toPrecision(3))}`);
+        }
+    }
+    return parts.filter(Boolean).join('; ').slice(0, 240);
+}
+
+// Every audit of the four categories that scores below 1, with what it
+// found, and then those that could not run, by their error.
+function audits_below_one(lhr) {
+    const lines = [];
+    const errors = new Map();
+    for (const category of categories) {
+        for (const reference of lhr.categories[category].auditRefs) {
+            const audit = lhr.audits[reference.id];
+            if (audit.scoreDisplayMode === 'error') {
+                errors.set(audit.errorMessage, [...errors.get(audit.errorMessage) ?? [], reference.id]);
+            }
+            if (audit.score === null || audit.score >= 1) {
+                continue;
+            }
+            const found = audit.explanation ?? audit.displayValue;
+            lines.push(`    ${lhr.categories[category].title}: ${audit.title} (score ${audit.score}, ` +
+                `weight ${reference.weight})${found ? `: ${found}` : ''}`);
+            for (const item of (audit.details?.items ?? []).slice(0, 5)) {
+                lines.push(`      ${describe(item)}`);
+            }
+        }
+    }
+    for (const [message, ids] of errors) {
+        lines.push(`    could not run: ${ids.join(', ')}: ${message}`);
+    }
+    return lines;
+}
+
+function print_lighthouse(form_factor, lhr) {
+    const scores = categories.map((category) => lhr.categories[category].score);
+    const paint = lhr.audits['largest-contentful-paint'].numericValue;
+    console.log(`Lighthouse ${lhr.lighthouseVersion}, ${form_factor}: ` +
+        categories.map((category, index) => `${lhr.categories[category].title} ${scores[index]?.toFixed(2)}`).join(', ') +
+        `, target ${targets.score.toFixed(1)} each: ${verdict(scores.every((score) => score >= targets.score))}`);
+    const paint_target = form_factor === 'mobile'
+        ? `, target at most ${(targets.mobile_paint / 1000).toFixed(1)} s: ${verdict(paint <= targets.mobile_paint)}` : '';
+    console.log(`  largest contentful paint ${(paint / 1000).toFixed(2)} s${paint_target}`);
+    for (const warning of lhr.runWarnings) {
+        console.log(`  warning: ${warning}`);
+    }
+    const below = audits_below_one(lhr);
+    console.log(below.length > 0 ? '  audits below 1:' : '  no audit below 1');
+    below.forEach((line) => console.log(line));
 }
 
 async function main() {
-    const site = process.env.MATCHSTICKS_SITE;
-    const server = await serve(site);
-    const browser = await start_browser(process.env.MATCHSTICKS_CHROMIUM);
-    const times = [];
-    let requested = [];
-    for (let load = 0; load < loads; load += 1) {
-        const measured = await time_to_first_prompt(browser, server.url);
-        times.push(measured.time);
-        requested = measured.requested;
+    if (!process.env.MATCHSTICKS_SITE) {
+        throw new Error('MATCHSTICKS_SITE: the folder of the built site is not set');
     }
-    await browser.close();
-    server.close();
+    // Compressed, and with GitHub Pages' caching header.
+    const server = await serve(process.env.MATCHSTICKS_SITE, { compress: true, cache_control: 'max-age=600' });
+    const browser = await start_browser(find_program('MATCHSTICKS_CHROMIUM', ['chromium', 'chromium-browser']));
+    try {
+        const runs = [];
+        for (let load = 0; load < loads; load += 1) {
+            runs.push(await load_twice(browser, server.url, load === 0 || runs[0].fetched.has_worker));
+        }
+        print_transfers(runs[0].fresh.files, runs[0].fetched.files);
+        print_times(runs.map((run) => run.fresh.time), runs.filter((run) => run.from_worker !== null).map((run) => run.from_worker));
 
-    const files = requested.map((name) => (name.endsWith('/') ? `${name}index.html` : name));
-    let transferred = 0;
-    for (const file of files) {
-        const size = zlib.gzipSync(fs.readFileSync(path.join(site, file))).length;
-        transferred += size;
-        console.log(`${file.slice(1).padEnd(20)} ${(size / 1024).toFixed(1).padStart(6)} KB gzipped`);
+        const port = Number(new URL(browser.wsEndpoint()).port);
+        print_lighthouse('mobile', await run_lighthouse(port, server.url, false));
+        print_lighthouse('desktop', await run_lighthouse(port, server.url, true));
+    } finally {
+        await browser.close();
+        await server.stop();
     }
-    times.sort((a, b) => a - b);
-    console.log(`all that the page transfers: ${(transferred / 1024).toFixed(1)} KB gzipped`);
-    console.log(`first prompt on the screen: ${times[Math.floor(loads / 2)].toFixed(0)} ms after navigation ` +
-        `(median of ${loads}: ${times.map((time) => time.toFixed(0)).join(', ')} ms)`);
 }
 
-main();
+setTimeout(() => {
+    console.error(`web_page_benchmark: not done after ${run_time_limit / 1000} s`);
+    process.exit(1);
+}, run_time_limit).unref();
+main().catch((error) => {
+    console.error(error);
+    process.exitCode = 1;
+});

@@ -117,20 +117,31 @@ endif()
 
 # The game in a web page, built with Emscripten's toolchain (Debian's
 # emscripten, or emsdk's), served here by a static server of the tests' own
-# and played in headless Chromium with real key events, on a desktop and on
-# an emulated phone; the page's script and HTML checked by linters.  The
-# tools come from npm, as the lock file pins them, into the build folder.
+# and played with real key events in each browser engine: Chromium,
+# Firefox, and WebKitGTK on a virtual X display, on a desktop and, where
+# the engine can, on an emulated phone; the page's script and HTML checked
+# by linters.  The tools come from npm, as the lock file pins them, into
+# the build folder.
 find_program(EMCC_PROGRAM emcc)
+find_program(RSVG_CONVERT_PROGRAM rsvg-convert)
 find_program(CHROMIUM_PROGRAM NAMES chromium chromium-browser)
 find_program(NODE_PROGRAM NAMES node nodejs)
 find_program(NPM_PROGRAM npm)
+# The line discipline of the page's console needs no browser.
+if(NODE_PROGRAM)
+    add_test(NAME web_line_discipline
+        COMMAND ${NODE_PROGRAM} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/line_discipline_test.mjs)
+    set_tests_properties(web_line_discipline PROPERTIES TIMEOUT 60)
+else()
+    skip_tests(web_line_discipline "Node (Debian: nodejs)")
+endif()
 if(EMCC_PROGRAM)
     get_filename_component(emcc_directory ${EMCC_PROGRAM} DIRECTORY)
     find_file(EMSCRIPTEN_TOOLCHAIN Emscripten.cmake
         PATHS ${emcc_directory} /usr/share/emscripten $ENV{EMSDK}/upstream/emscripten
         PATH_SUFFIXES cmake/Modules/Platform NO_DEFAULT_PATH)
 endif()
-if(EMSCRIPTEN_TOOLCHAIN AND CHROMIUM_PROGRAM AND NODE_PROGRAM AND NPM_PROGRAM)
+if(EMSCRIPTEN_TOOLCHAIN AND RSVG_CONVERT_PROGRAM AND CHROMIUM_PROGRAM AND NODE_PROGRAM AND NPM_PROGRAM)
     other_build(web --toolchain ${EMSCRIPTEN_TOOLCHAIN})
     set(web_site ${PROJECT_BINARY_DIR}/web/site)
     set(web_tools ${PROJECT_BINARY_DIR}/web_tools)
@@ -145,8 +156,28 @@ if(EMSCRIPTEN_TOOLCHAIN AND CHROMIUM_PROGRAM AND NODE_PROGRAM AND NPM_PROGRAM)
     add_custom_target(web_tools ALL DEPENDS ${web_tools}/installed)
     set(web_node ${CMAKE_COMMAND} -E env NODE_PATH=${web_tools}/node_modules MATCHSTICKS_SITE=${web_site}
         MATCHSTICKS_CHROMIUM=${CHROMIUM_PROGRAM} ${NODE_PROGRAM})
-    add_test(NAME web_page COMMAND ${web_node} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/page.test.js)
-    set_tests_properties(web_page PROPERTIES TIMEOUT 300)
+    # The page's cases, each engine a run of all of them.
+    file(GLOB web_page_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.test.js)
+    add_test(NAME web_page_chromium COMMAND ${web_node} --test ${web_page_tests})
+    set_tests_properties(web_page_chromium PROPERTIES ENVIRONMENT MATCHSTICKS_ENGINE=chromium TIMEOUT 300)
+    find_program(FIREFOX_PROGRAM NAMES firefox-esr firefox)
+    if(FIREFOX_PROGRAM)
+        add_test(NAME web_page_firefox COMMAND ${web_node} --test ${web_page_tests})
+        set_tests_properties(web_page_firefox PROPERTIES
+            ENVIRONMENT "MATCHSTICKS_ENGINE=firefox;MATCHSTICKS_FIREFOX=${FIREFOX_PROGRAM}" TIMEOUT 300)
+    else()
+        skip_tests(web_page_firefox "Firefox (Debian: firefox-esr)")
+    endif()
+    find_program(WEBKIT_DRIVER_PROGRAM WebKitWebDriver)
+    find_program(XVFB_PROGRAM Xvfb)
+    if(WEBKIT_DRIVER_PROGRAM AND XVFB_PROGRAM)
+        add_test(NAME web_page_webkit COMMAND ${web_node} --test ${web_page_tests})
+        set_tests_properties(web_page_webkit PROPERTIES ENVIRONMENT
+            "MATCHSTICKS_ENGINE=webkit;MATCHSTICKS_WEBKIT_DRIVER=${WEBKIT_DRIVER_PROGRAM};MATCHSTICKS_XVFB=${XVFB_PROGRAM}"
+            TIMEOUT 300)
+    else()
+        skip_tests(web_page_webkit "WebKitGTK's WebDriver and Xvfb (Debian: webkit2gtk-driver xvfb)")
+    endif()
     # ESLint takes the folder that it runs in as its files' base.
     add_test(NAME web_eslint
         COMMAND ${web_tools}/node_modules/.bin/eslint --config ${web_tools}/eslint.config.mjs --max-warnings 0
@@ -162,5 +193,5 @@ if(EMSCRIPTEN_TOOLCHAIN AND CHROMIUM_PROGRAM AND NODE_PROGRAM AND NPM_PROGRAM)
         COMMAND ${web_node} ${PROJECT_SOURCE_DIR}/bench/web_page_benchmark.js
         DEPENDS web_game web_tools USES_TERMINAL VERBATIM)
 else()
-    skip_tests(web "Emscripten, Chromium, Node and npm (Debian: emscripten chromium nodejs npm)")
+    skip_tests(web "Emscripten, rsvg-convert, Chromium, Node and npm (Debian: emscripten librsvg2-bin chromium nodejs npm)")
 endif()

@@ -10,6 +10,14 @@ export default [
         languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: globals.browser },
     },
     {
+        files: ['web/service_worker.js'],
+        languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: globals.serviceworker },
+    },
+    {
+        files: ['tests/web/**/*.mjs'],
+        languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: globals.node },
+    },
+    {
         files: ['tests/web/**/*.js', 'bench/**/*.js'],
         languageOptions: { ecmaVersion: 2022, sourceType: 'commonjs', globals: { ...globals.node, ...globals.browser } },
     },

@@ -1,12 +1,12 @@
-// The game's web page, served here and played in headless Chromium with
-// real key events and taps, as a player meets it on a desktop and on a
-// phone.  MATCHSTICKS_SITE is the built site, MATCHSTICKS_CHROMIUM the
-// browser.
+// The game's web page, served here and played in a browser engine with real
+// key events and taps, as a player meets it on a desktop and on a phone.
+// MATCHSTICKS_SITE is the built site, MATCHSTICKS_ENGINE the engine (see
+// browsers.js); what an engine cannot do is skipped there, with the reason.
 
 const assert = require('node:assert/strict');
 const { after, before, describe, test } = require('node:test');
-const { devices } = require('playwright-core');
-const { serve, start_browser, read_screen } = require('./page_driver.js');
+const { cannot_in, launch } = require('./browsers.js');
+const { serve } = require('./static_server.js');
 
 const banner = ['MATCHSTICK GAME', 'On each turn enter a value between 1 and 4'];
 const invalid = 'Value entered is not valid ( Valid range: 1 =< Value >=4 )';
@@ -14,47 +14,51 @@ const wins = 'Computer wins';
 const remaining = (count) => `Number of matchsticks remaining=${count}`;
 const takes = (count) => `Computer takes ${count} matchsticks`;
 const prompt = 'Enter value:';
+const spaces = (count) => ' '.repeat(count);
+const first_prompt = [...banner, remaining(21), prompt];
 
 // The documented game at a terminal: what the player types is echoed.
 const documented_game = [
     ...banner, remaining(21), `${prompt}1`, takes(4), remaining(16), `${prompt}9`, invalid, remaining(16),
     `${prompt}2`, takes(3), remaining(11), `${prompt}3`, takes(2), remaining(6), `${prompt}4`, takes(1), wins,
 ];
-// Four turns typed on one line reach the key wait at once.
+// Four turns on one line reach the key wait at once.
 const quick_win = [
     ...banner, remaining(21), `${prompt}4 4 4 4`, takes(1), remaining(16), `${prompt}${takes(1)}`, remaining(11),
     `${prompt}${takes(1)}`, remaining(6), `${prompt}${takes(1)}`, wins,
 ];
 
+const engine = process.env.MATCHSTICKS_ENGINE ?? 'chromium';
+const cannot = cannot_in(engine);
 const timeout = { timeout: 60000 };
 let server;
 let browser;
 
 before(async () => {
     server = await serve(process.env.MATCHSTICKS_SITE);
-    browser = await start_browser(process.env.MATCHSTICKS_CHROMIUM);
+    browser = await launch(engine);
 });
 
 after(async () => {
     await browser?.close();
-    server?.close();
+    await server?.stop();
 });
 
-// A page of its own, with every request, console message and page error
-// that it makes kept for the test.
-async function open_page(options = {}) {
-    const context = await browser.newContext(options);
-    const page = await context.newPage();
-    const seen = { requests: [], problems: [] };
-    page.on('request', (request) => seen.requests.push({ url: request.url(), loaded: seen.loaded === true }));
-    page.on('console', (message) => {
-        if (message.type() === 'error' || message.type() === 'warning') {
-            seen.problems.push(message.text());
-        }
-    });
-    page.on('pageerror', (error) => seen.problems.push(error.message));
-    page.on('load', () => { seen.loaded = true; });
-    return { page, seen, close: () => context.close() };
+const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
+
+// What the player sees: the log's text, with the line being typed after it.
+function read_screen(page) {
+    return page.evaluate(() => document.querySelector('#terminal [role="log"]').textContent +
+        document.getElementById('line').value);
+}
+
+// The screen as its lines, without the empty ones below the last.
+function lines_of(text) {
+    const lines = text.split('\n');
+    while (lines.length > 0 && lines.at(-1) === '') {
+        lines.pop();
+    }
+    return lines;
 }
 
 // Waits until the screen shows lines, and fails with what it shows else.
@@ -62,26 +66,25 @@ async function expect_screen(page, lines) {
     let shown;
     const deadline = Date.now() + 5000;
     do {
-        shown = (await read_screen(page)).lines;
+        shown = lines_of(await read_screen(page));
         if (JSON.stringify(shown) === JSON.stringify(lines)) {
             return;
         }
-        await page.waitForTimeout(20);
+        await pause(20);
     } while (Date.now() < deadline);
     assert.deepEqual(shown, lines);
 }
 
 async function open_game(options) {
-    const opened = await open_page(options);
-    await opened.page.goto(server.url);
-    await expect_screen(opened.page, [...banner, remaining(21), prompt]);
-    return opened;
+    const page = await browser.open(options);
+    await page.goto(server.url);
+    await expect_screen(page, first_prompt);
+    return page;
 }
 
 // Types text at the prompt and Enter, and waits for the screen that follows.
 async function enter(page, text, lines) {
-    await page.keyboard.type(text);
-    await page.keyboard.press('Enter');
+    await page.type(`${text}\n`);
     await expect_screen(page, lines);
 }
 
@@ -97,93 +100,171 @@ async function play_documented_game(page) {
 // Whether the page says that the game is over; a little time first for a
 // key that should change nothing.
 async function game_over(page) {
-    await page.waitForTimeout(200);
-    const new_game = page.getByRole('button', { name: 'New game' });
-    const over = await new_game.isVisible();
-    assert.equal(await page.locator('#status').textContent(), over ? 'The game is over.' : '');
+    await pause(200);
+    const { over, status } = await page.evaluate(() => ({
+        over: !document.getElementById('new-game').hidden,
+        status: document.getElementById('status').textContent,
+    }));
+    assert.equal(status, over ? 'The game is over.' : '');
     return over;
 }
 
 async function wait_for_game_over(page) {
-    await page.getByRole('button', { name: 'New game' }).waitFor({ state: 'visible', timeout: 5000 });
-    assert.equal(await page.locator('#status').textContent(), 'The game is over.');
+    await page.wait_for(() => !document.getElementById('new-game').hidden);
+    assert.equal(await page.evaluate(() => document.getElementById('status').textContent), 'The game is over.');
 }
 
-describe('on a desktop', () => {
-    test('the documented game plays exactly, and its key wait passes modifiers and ends at a letter, unechoed',
-        timeout, async () => {
-            const { page, close } = await open_game();
-            assert.equal(await page.evaluate(() => document.activeElement.closest('#terminal') !== null), true,
-                'the terminal has the focus from the start');
-            assert.equal(await page.getByRole('button', { name: 'Enter' }).isVisible(), false,
-                'the on-screen keys stay out of the way');
-            assert.equal(await game_over(page), false);
-            await play_documented_game(page);
-            for (const modifier of ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock']) {
-                await page.keyboard.press(modifier);
-                assert.equal(await game_over(page), false, `${modifier} alone passes`);
-            }
-            await page.keyboard.press('x');
-            await wait_for_game_over(page);
-            await expect_screen(page, documented_game);
-            await page.keyboard.type('1\n');
-            await expect_screen(page, documented_game);
-            await close();
-        });
+const focused = (page) => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
 
-    for (const key of ['x', 'ArrowLeft', 'F5', 'Escape']) {
-        test(`the key wait ends at ${key}, unechoed`, timeout, async () => {
-            const { page, close } = await open_game();
-            await enter(page, '4 4 4 4', quick_win);
-            await page.keyboard.press('Shift');
-            assert.equal(await game_over(page), false);
-            await page.keyboard.press(key);
-            await wait_for_game_over(page);
-            await expect_screen(page, quick_win);
-            await close();
-        });
+// Each keydown's key and whether it was prevented, seen after the page's
+// own handlers, as page.evaluate(() => window.keydowns).
+function watch_keydowns(page) {
+    return page.evaluate(() => {
+        window.keydowns = [];
+        window.addEventListener('keydown', (event) => {
+            window.keydowns.push({ key: event.key, prevented: event.defaultPrevented });
+        }, { capture: true });
+    });
+}
+
+describe(`on a desktop, in ${engine}`, () => {
+    test('the documented game plays exactly, with the line focused and no on-screen keys', timeout, async () => {
+        const page = await open_game();
+        assert.equal(await focused(page), 'line', 'the line has the focus from the start');
+        assert.equal(await page.evaluate(() => document.getElementById('keys').checkVisibility()), false,
+            'the on-screen keys stay out of the way');
+        assert.equal(await game_over(page), false);
+        await play_documented_game(page);
+        assert.equal(await game_over(page), false, 'the key wait');
+        await page.press('x');
+        await wait_for_game_over(page);
+        await expect_screen(page, documented_game);
+        await page.type('1\n');
+        await expect_screen(page, documented_game);
+        await page.close();
+    });
+
+    // The keys at the key wait: those that yield a character or are a
+    // function, cursor or editing key end it, unechoed, doing nothing else;
+    // modifiers alone and keys without a character pass.
+    const ending_keys = ['F1', 'F5', 'F12', 'F13', 'F24', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End',
+        'PageUp', 'PageDown', 'Insert', 'Delete', 'Enter', 'Tab', 'Backspace', 'Escape', 'x', '7', ' '];
+    const passing_keys = ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'Dead', 'AudioVolumeUp'];
+    const key_wait_cases = [
+        ...ending_keys.map((key) => ({ key, ends: true })),
+        ...passing_keys.map((key) => ({ key, ends: false })),
+    ];
+    for (const { key, ends } of key_wait_cases) {
+        test(`at the key wait, ${JSON.stringify(key)} ${ends ? 'ends it, unechoed, with its default prevented' : 'passes'}`,
+            { ...timeout, skip: cannot.press(key) ?? false }, async () => {
+                const page = await open_game();
+                await enter(page, '4 4 4 4', quick_win);
+                await watch_keydowns(page);
+                await page.press(key);
+                if (ends) {
+                    await wait_for_game_over(page);
+                    await expect_screen(page, quick_win);
+                    const keydowns = await page.evaluate(() => window.keydowns);
+                    assert.deepEqual(keydowns.filter((keydown) => keydown.key === key),
+                        [{ key, prevented: true }], 'nothing else is done with the key');
+                    assert.equal(await focused(page), 'line', 'the focus stays where it was');
+                } else {
+                    assert.equal(await game_over(page), false, `${key} alone passes`);
+                    await page.press('x');
+                    await wait_for_game_over(page);
+                    await expect_screen(page, quick_win);
+                }
+                await page.close();
+            });
     }
 
-    test('New game shows only after the end and starts from the banner', timeout, async () => {
-        const { page, close } = await open_game();
+    test('New game shows only after the end, and starts from the banner', timeout, async () => {
+        const page = await open_game();
         await enter(page, '4 4 4', [...banner, remaining(21), `${prompt}4 4 4`, takes(1), remaining(16),
             `${prompt}${takes(1)}`, remaining(11), `${prompt}${takes(1)}`, remaining(6), prompt]);
         assert.equal(await game_over(page), false);
-        await page.keyboard.press('Control+D');
+        await page.press('Control+D');
         await wait_for_game_over(page);
-        await page.getByRole('button', { name: 'New game' }).click();
-        await expect_screen(page, [...banner, remaining(21), prompt]);
+        await page.click('#new-game');
+        await expect_screen(page, first_prompt);
         assert.equal(await game_over(page), false);
-        assert.equal(await page.evaluate(() => document.activeElement.closest('#terminal') !== null), true);
-        await enter(page, '1', [...banner, remaining(21), `${prompt}1`, takes(4), remaining(16), prompt]);
-        await close();
+        assert.equal(await focused(page), 'line');
+        await enter(page, '1', [...first_prompt.slice(0, -1), `${prompt}1`, takes(4), remaining(16), prompt]);
+        await page.close();
     });
 
-    // The read rules as at a console, each from the first prompt.
+    test('New game starts clean: nothing typed ahead for the last game plays in the next', timeout, async () => {
+        const page = await open_game();
+        await page.paste('4 4 4 4\n1\n2 2\n3');
+        await wait_for_game_over(page);
+        await page.click('#new-game');
+        await expect_screen(page, first_prompt);
+        assert.equal(await game_over(page), false);
+        assert.equal(await page.evaluate(() => document.getElementById('line').value), '');
+        await page.close();
+    });
+
+    test('input waiting when the key wait begins ends it: four winning turns and a line, pasted at once',
+        timeout, async () => {
+            const page = await open_game();
+            await page.paste('4 4 4 4\n1\n');
+            await wait_for_game_over(page);
+            await expect_screen(page, [...quick_win.slice(0, 4), '1', ...quick_win.slice(4)]);
+            await page.close();
+        });
+
+    // The read rules as at a console, each from the first prompt; a step is
+    // a key, or { paste } for pasted text.  shown is the screen before the
+    // last step.
     const read_cases = [
-        { name: 'Backspace edits the line', keys: ['5', 'Backspace', '1', 'Enter'],
+        { name: 'Backspace edits the line', steps: ['5', 'Backspace', '1', 'Enter'],
             lines: [`${prompt}1`, takes(4), remaining(16), prompt] },
-        { name: 'Backspace on an empty line does nothing', keys: ['Backspace', '2', 'Enter'],
+        { name: 'Backspace erases on the screen too', steps: ['1', '2', 'Backspace', 'Enter'],
+            shown: [`${prompt}1`], lines: [`${prompt}1`, takes(4), remaining(16), prompt] },
+        { name: 'Backspace erases a whole character of two UTF-16 units',
+            steps: [{ paste: '\u{1F600}' }, 'Backspace', '1', 'Enter'],
+            lines: [`${prompt}1`, takes(4), remaining(16), prompt] },
+        { name: 'Backspace on an empty line does nothing', steps: ['Backspace', '2', 'Enter'],
             lines: [`${prompt}2`, takes(3), remaining(16), prompt] },
-        { name: 'a rejected value gets the same prompt', keys: ['0', 'Enter'],
+        { name: 'a rejected value gets the same prompt', steps: ['0', 'Enter'],
             lines: [`${prompt}0`, invalid, remaining(21), prompt] },
-        { name: 'two numbers on one line play two turns', keys: ['2', ' ', '3', 'Enter'],
+        { name: 'two numbers on one line play two turns', steps: ['2', ' ', '3', 'Enter'],
             lines: [`${prompt}2 3`, takes(3), remaining(16), `${prompt}${takes(2)}`, remaining(11), prompt] },
-        { name: 'letters are rejected with their line', keys: ['a', 'b', 'c', ' ', '1', 'Enter'],
+        { name: 'letters are rejected with their line', steps: ['a', 'b', 'c', ' ', '1', 'Enter'],
             lines: [`${prompt}abc 1`, invalid, remaining(21), prompt] },
-        { name: 'cursor and function keys edit nothing', keys: ['3', 'ArrowLeft', 'F2', 'Home', 'Enter'],
+        { name: 'cursor and function keys edit nothing', steps: ['3', 'ArrowLeft', 'F2', 'Home', 'Delete', 'Enter'],
             lines: [`${prompt}3`, takes(2), remaining(16), prompt] },
-        { name: 'Ctrl+D sends the line so far without a line break', keys: ['2', 'Control+D', '3', 'Enter'],
+        { name: 'pasted lines are lines as typed', steps: [{ paste: '1\n2' }, 'Enter'], shown: [`${prompt}1`,
+            takes(4), remaining(16), `${prompt}2`], lines: [`${prompt}1`, takes(4), remaining(16), `${prompt}2`,
+            takes(3), remaining(11), prompt] },
+        // The game reads the page's input in pieces of 256 bytes: a line
+        // that fills one is not the end of the input, and what lies beyond
+        // one is read on, a character of two bytes across the edge too.
+        { name: 'a line of 255 bytes', steps: [{ paste: `${spaces(253)}1\n` }],
+            lines: [`${prompt}${spaces(253)}1`, takes(4), remaining(16), prompt] },
+        { name: 'a line of 256 bytes, one whole piece', steps: [{ paste: `${spaces(254)}1\n` }],
+            lines: [`${prompt}${spaces(254)}1`, takes(4), remaining(16), prompt] },
+        { name: 'a line of 257 bytes, its second number at the piece\'s edge', steps: [{ paste: `${spaces(253)}1 2\n` }],
+            lines: [`${prompt}${spaces(253)}1 2`, takes(4), remaining(16), `${prompt}${takes(3)}`, remaining(11), prompt] },
+        { name: 'a line of 1000 bytes', steps: [{ paste: `${spaces(996)}1 2\n` }],
+            lines: [`${prompt}${spaces(996)}1 2`, takes(4), remaining(16), `${prompt}${takes(3)}`, remaining(11), prompt] },
+        { name: 'a character of two bytes across the piece\'s edge', steps: [{ paste: `${spaces(254)}2\u00e9 1\n` }],
+            lines: [`${prompt}${spaces(254)}2\u00e9 1`, takes(3), remaining(16), `${prompt}${invalid}`, remaining(16),
+                prompt] },
+        { name: 'Ctrl+D sends the line so far without a line break', steps: ['2', 'Control+D', '3', 'Enter'],
             lines: [`${prompt}23`, invalid, remaining(21), prompt] },
         { name: 'Ctrl+D after a part of a line, and again on the empty line, ends the input after the part',
-            keys: ['2', 'Control+D', 'Control+D'], lines: [`${prompt}2${takes(3)}`, remaining(16), prompt],
+            steps: ['2', 'Control+D', 'Control+D'], lines: [`${prompt}2${takes(3)}`, remaining(16), prompt],
             ends: true },
     ];
-    for (const { name, keys, lines, ends } of read_cases) {
+    for (const { name, steps, shown, lines, ends } of read_cases) {
         test(name, timeout, async () => {
-            const { page, close } = await open_game();
-            for (const key of keys) {
-                await page.keyboard.press(key);
+            const page = await open_game();
+            for (const [index, step] of steps.entries()) {
+                if (shown && index === steps.length - 1) {
+                    await expect_screen(page, [...banner, remaining(21), ...shown]);
+                }
+                await (step.paste === undefined ? page.press(step) : page.paste(step.paste));
             }
             await expect_screen(page, [...banner, remaining(21), ...lines]);
             if (ends) {
@@ -191,116 +272,164 @@ describe('on a desktop', () => {
             } else {
                 assert.equal(await game_over(page), false);
             }
-            await close();
+            await page.close();
         });
     }
 
     test('Ctrl+D on an empty line writes a line break and ends the game, with no key wait', timeout, async () => {
-        const { page, close } = await open_game();
-        await page.keyboard.press('Control+D');
+        const page = await open_game();
+        await page.press('Control+D');
         await wait_for_game_over(page);
-        const screen = await read_screen(page);
-        assert.deepEqual(screen.lines, [...banner, remaining(21), prompt]);
-        assert.equal(screen.cursor_row, 4, 'the cursor is on the line below the prompt');
-        await close();
+        assert.equal(await read_screen(page), `${first_prompt.join('\n')}\n`);
+        await page.close();
     });
 
     test('what is typed while the game loads waits for its prompts', timeout, async () => {
-        const { page, close } = await open_page();
-        let release;
-        const typed = new Promise((resolve) => { release = resolve; });
-        await page.route('**/matchsticks.wasm', async (route) => {
-            await typed;
-            await route.continue();
-        });
-        await page.goto(server.url, { waitUntil: 'domcontentloaded' });
-        await page.locator('#terminal .xterm-helper-textarea').waitFor({ state: 'attached' });
-        await page.keyboard.type('1\n9\n');
-        release();
+        const page = await browser.open();
+        const release = server.hold('/matchsticks.wasm');
+        try {
+            await page.goto(server.url, { until: 'domcontentloaded' });
+            await page.wait_for(() => document.activeElement?.id === 'line');
+            await page.type('1\n9\n');
+            assert.equal(await page.evaluate(() => document.getElementById('status').textContent), '');
+        } finally {
+            release();
+        }
         await expect_screen(page, ['1', '9', ...banner, remaining(21), `${prompt}${takes(4)}`, remaining(16),
             `${prompt}${invalid}`, remaining(16), prompt]);
-        await close();
+        await page.close();
     });
 
-    test('a screen reader gets the game\'s text, and every control has a name', timeout, async () => {
-        const { page, close } = await open_game();
-        await enter(page, '1', [...banner, remaining(21), `${prompt}1`, takes(4), remaining(16), prompt]);
-        assert.equal(await page.getAttribute('html', 'lang'), 'en');
-        assert.equal(await page.title(), 'Matchsticks');
-        const rows = page.getByRole('list').getByRole('listitem');
-        const expected = [...banner, remaining(21), `${prompt}1`, takes(4), remaining(16), prompt];
-        await page.waitForFunction((count) => document.querySelectorAll('.xterm-accessibility-tree > div')[count - 1]
-            ?.textContent.startsWith('Enter value:'), expected.length);
-        const read = (await rows.allTextContents()).map((row) => row.replaceAll('\u00a0', ' ').trimEnd());
-        assert.deepEqual(read.slice(0, expected.length), expected);
-        assert.ok(read.slice(expected.length).every((row) => row === ''));
-        await page.getByRole('textbox', { name: 'Terminal input' }).waitFor({ state: 'attached' });
-        for (const button of await page.getByRole('button', { includeHidden: true }).all()) {
-            assert.notEqual((await button.textContent()).trim(), '');
-        }
-        await close();
-    });
+    test('a screen reader gets the game\'s text as a log, the line by its label, and every control by its name',
+        timeout, async () => {
+            const page = await open_game();
+            await enter(page, '1', [...first_prompt.slice(0, -1), `${prompt}1`, takes(4), remaining(16), prompt]);
+            const read = await page.evaluate(() => {
+                const name = (element) => (element.getAttribute('aria-label') ?? element.textContent).trim();
+                const logs = [...document.querySelectorAll('[role="log"]')];
+                const line = document.getElementById('line');
+                return {
+                    lang: document.documentElement.lang,
+                    title: document.title,
+                    logs: logs.map((log) => ({ in_terminal: log.closest('#terminal') !== null,
+                        text: [...log.childNodes].filter((node) => node !== line)
+                            .map((node) => node.textContent).join('') })),
+                    line: { label: line.getAttribute('aria-label'), in_log: logs[0]?.contains(line) },
+                    keys: name(document.getElementById('keys')),
+                    buttons: [...document.querySelectorAll('button')].map(name),
+                };
+            });
+            assert.equal(read.lang, 'en');
+            assert.equal(read.title, 'Matchsticks');
+            assert.deepEqual(read.logs, [{ in_terminal: true,
+                text: [...first_prompt.slice(0, -1), `${prompt}1`, takes(4), remaining(16), prompt].join('\n') }]);
+            assert.equal(read.line.label, 'Your input');
+            assert.equal(read.keys, 'Keys');
+            assert.deepEqual(read.buttons, ['1', '2', '3', '4', 'Backspace', 'Enter', 'New game']);
+            await page.close();
+        });
 
     test('the page loads only from its own origin, requests nothing once loaded, and allows no inline script',
         timeout, async () => {
-            const { page, seen, close } = await open_game();
+            const page = await open_game();
+            // The worker keeps the site once it is up; after that, a game
+            // costs no request.
+            const worker = await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
+                new Promise((resolve) => { setTimeout(() => resolve(false), 10000); })]));
+            assert.equal(worker, true, 'the page\'s service worker is up');
+            await pause(200);
+            const requested = server.requests.length;
             await play_documented_game(page);
-            await page.keyboard.press('Enter');
+            await page.press('Enter');
             await wait_for_game_over(page);
-            await page.getByRole('button', { name: 'New game' }).click();
-            await expect_screen(page, [...banner, remaining(21), prompt]);
+            await page.click('#new-game');
+            await expect_screen(page, first_prompt);
+            assert.deepEqual(server.requests.slice(requested), []);
             const origin = new URL(server.url).origin;
-            assert.deepEqual(seen.requests.filter((request) => new URL(request.url).origin !== origin), []);
-            assert.deepEqual(seen.requests.filter((request) => request.loaded), []);
-            assert.deepEqual(seen.problems, []);
-            const policy = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
-            const script_source = policy.split(';').map((part) => part.trim()).find((part) => part.startsWith('script-src'));
-            assert.equal(script_source, "script-src 'self' 'wasm-unsafe-eval'");
-            assert.match(policy, /default-src 'none'/);
-            assert.equal(await page.locator('script:not([src])').count(), 0);
-            await close();
+            const other_origins = await page.evaluate((own) => performance.getEntriesByType('resource')
+                .map((entry) => entry.name).filter((name) => new URL(name).origin !== own), origin);
+            assert.deepEqual(other_origins, []);
+            if (!cannot.problems) {
+                assert.deepEqual(page.problems, []);
+            }
+            const { policy, inline_scripts } = await page.evaluate(() => ({
+                policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
+                inline_scripts: document.querySelectorAll('script:not([src])').length,
+            }));
+            const directives = policy.split(';').map((part) => part.trim());
+            assert.ok(directives.includes("script-src 'self' 'wasm-unsafe-eval'"), policy);
+            assert.ok(directives.includes("default-src 'none'"), policy);
+            assert.ok(directives.includes("style-src 'self'"), policy);
+            assert.equal(inline_scripts, 0);
+            await page.close();
         });
 
     test('the policy stops an inline script', timeout, async () => {
-        const { page, seen, close } = await open_game();
-        await page.evaluate(() => {
+        const page = await open_game();
+        const outcome = await page.evaluate(() => new Promise((resolve) => {
+            document.addEventListener('securitypolicyviolation', (event) => resolve({
+                directive: event.effectiveDirective, ran: document.body.dataset.ran ?? null,
+            }));
             const script = document.createElement('script');
             script.textContent = 'document.body.dataset.ran = "yes";';
             document.body.append(script);
-        });
-        await page.waitForTimeout(100);
-        assert.equal(await page.getAttribute('body', 'data-ran'), null);
-        assert.equal(seen.problems.some((problem) => problem.includes('Content Security Policy')), true);
-        await close();
+            setTimeout(() => resolve({ directive: null, ran: document.body.dataset.ran ?? null }), 1000);
+        }));
+        assert.deepEqual(outcome, { directive: 'script-src-elem', ran: null });
+        await page.close();
     });
 });
 
-describe('on a phone', () => {
-    test('the on-screen keys play the game, edit the line and end the key wait', timeout, async () => {
-        const { page, close } = await open_game(devices['Pixel 7']);
-        for (const name of ['1', '2', '3', '4', 'Backspace', 'Enter']) {
-            assert.equal(await page.getByRole('button', { name, exact: true }).isVisible(), true, `${name} shows`);
-        }
-        const tap = (name) => page.getByRole('button', { name, exact: true }).tap();
-        const turns = [
-            [['1', 'Enter'], [`${prompt}1`, takes(4), remaining(16), prompt]],
-            [['3', 'Backspace', '2', 'Enter'], [`${prompt}2`, takes(3), remaining(11), prompt]],
-            [['3', 'Enter'], [`${prompt}3`, takes(2), remaining(6), prompt]],
-            [['4', 'Enter'], [`${prompt}4`, takes(1), wins]],
-        ];
-        let lines = [...banner, remaining(21), prompt];
-        for (const [names, next] of turns) {
-            for (const name of names) {
-                await tap(name);
+describe(`on a phone, in ${engine}`, { skip: cannot.phone ?? false }, () => {
+    // Every focus that the line takes, as page.evaluate(() => window.line_focused).
+    const watch_line_focus = (page) => page.evaluate(() => {
+        window.line_focused = 0;
+        document.getElementById('line').addEventListener('focus', () => { window.line_focused += 1; });
+    });
+    const tap_key = (page, name) => page.tap(`#keys button:nth-child(${['1', '2', '3', '4', 'Backspace', 'Enter']
+        .indexOf(name) + 1})`);
+
+    test('the on-screen keys play a whole game, with the line never focused, so that the phone\'s keyboard stays down',
+        timeout, async () => {
+            const page = await open_game({ phone: true });
+            await watch_line_focus(page);
+            assert.notEqual(await focused(page), 'line');
+            const names = await page.evaluate(() => [...document.querySelectorAll('#keys button')]
+                .filter((button) => button.checkVisibility()).map((button) => button.textContent));
+            assert.deepEqual(names, ['1', '2', '3', '4', 'Backspace', 'Enter']);
+            const turns = [
+                [['1', 'Enter'], [`${prompt}1`, takes(4), remaining(16), prompt]],
+                [['3', 'Backspace', '2', 'Enter'], [`${prompt}2`, takes(3), remaining(11), prompt]],
+                [['3', 'Enter'], [`${prompt}3`, takes(2), remaining(6), prompt]],
+                [['4', 'Enter'], [`${prompt}4`, takes(1), wins]],
+            ];
+            let lines = first_prompt;
+            for (const [keys, next] of turns) {
+                for (const key of keys) {
+                    await tap_key(page, key);
+                }
+                lines = [...lines.slice(0, -1), ...next];
+                await expect_screen(page, lines);
             }
-            lines = [...lines.slice(0, -1), ...next];
+            assert.equal(await game_over(page), false);
+            await tap_key(page, '1');
+            await wait_for_game_over(page);
             await expect_screen(page, lines);
-        }
-        assert.equal(await game_over(page), false);
-        await tap('1');
-        await wait_for_game_over(page);
-        assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), true,
-            'the page fits the phone\'s width');
-        await close();
+            assert.equal(await page.evaluate(() => window.line_focused), 0, 'the line never took the focus');
+            assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), true,
+                'the page fits the phone\'s width');
+            await page.close();
+        });
+
+    test('a tap on the line gives it the focus, and the on-screen keys keep it there', timeout, async () => {
+        const page = await open_game({ phone: true });
+        await page.tap('#line');
+        assert.equal(await focused(page), 'line');
+        await tap_key(page, '2');
+        assert.equal(await focused(page), 'line');
+        await tap_key(page, 'Enter');
+        await expect_screen(page, [...first_prompt.slice(0, -1), `${prompt}2`, takes(3), remaining(16), prompt]);
+        assert.equal(await focused(page), 'line');
+        await page.close();
     });
 });

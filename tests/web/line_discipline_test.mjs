@@ -1,0 +1,161 @@
+// The page console's line discipline, without a browser: what is typed
+// against what the screen gets and what the game reads, in the pieces that
+// the game's reads take.
+
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { ends_key_wait, line_discipline } from '../../web/line_discipline.js';
+
+const piece = 256; // what the game's input buffer takes at a time
+const decoder = new TextDecoder();
+
+// A discipline with what it echoed and the line it last showed, and the
+// game's reads of it: reads() gives all that they get while nothing more is
+// typed, each piece, null for the end of the input, and nothing for a read
+// that waits, which the next reads() goes on with, as the game does.
+function console_with_screen() {
+    const screen = { echoed: '', line: '' };
+    const discipline = line_discipline({
+        echo: (text) => { screen.echoed += text; },
+        show_line: (text) => { screen.line = text; },
+    });
+    let waiting = null;
+    async function reads() {
+        const pieces = [];
+        for (;;) {
+            waiting ??= discipline.read(piece);
+            const next = await Promise.race([waiting, new Promise((resolve) => setImmediate(resolve))]);
+            if (next === undefined) {
+                return pieces;
+            }
+            waiting = null;
+            pieces.push(next.length === 0 ? null : next);
+            if (next.length === 0) {
+                return pieces;
+            }
+        }
+    }
+    return { discipline, screen, reads };
+}
+
+const text_of = (pieces) => pieces.map((bytes) => (bytes === null ? null : decoder.decode(bytes)));
+const spaces = (count) => ' '.repeat(count);
+
+describe('what is typed, against what is echoed and what the game reads', () => {
+    const cases = [
+        { name: 'Enter sends the line with its line break', typed: '1\n', echoed: '1\n', read: ['1\n'] },
+        { name: 'Backspace erases the last character', typed: '12\x7f\n', echoed: '1\n', read: ['1\n'] },
+        { name: 'Backspace as BS too', typed: '12\b\n', echoed: '1\n', read: ['1\n'] },
+        { name: 'Backspace on an empty line does nothing', typed: '\x7f2\n', echoed: '2\n', read: ['2\n'] },
+        { name: 'Backspace erases a whole character, not half of one', typed: '\u{1f600}\x7f1\n', echoed: '1\n',
+            read: ['1\n'] },
+        { name: 'two lines sent ahead are two reads', typed: '1\n9\n', echoed: '1\n9\n', read: ['1\n', '9\n'] },
+        { name: 'pasted lines with CR LF are lines, as typed', typed: '1\r\n2\r\n', echoed: '1\n2\n',
+            read: ['1\n', '2\n'] },
+        { name: 'a lone CR ends a line', typed: '3\r', echoed: '3\n', read: ['3\n'] },
+        { name: 'Ctrl+D sends the line so far without a line break', typed: '2\x04', echoed: '2', read: ['2'] },
+        { name: 'Ctrl+D on an empty line ends the input', typed: '\x04', echoed: '', read: [null] },
+        { name: 'Ctrl+D after a part of a line, and again, ends the input after the part', typed: '2\x04\x04',
+            echoed: '2', read: ['2', null] },
+        { name: 'other control characters are dropped; Tab stays', typed: '\x1b1\x07\t2\n', echoed: '1\t2\n',
+            read: ['1\t2\n'] },
+        { name: 'a line of 255 bytes and its line break is one whole piece, not the end',
+            typed: `${spaces(254)}1\n`, echoed: `${spaces(254)}1\n`, read: [`${spaces(254)}1\n`] },
+        { name: 'a line of 256 bytes and its line break loses nothing beyond the piece',
+            typed: `${spaces(254)}1 2\n`, echoed: `${spaces(254)}1 2\n`, read: [`${spaces(254)}1 `, '2\n'] },
+        { name: 'a line of some 1000 bytes comes in whole pieces', typed: `${spaces(996)}1 2\n`,
+            echoed: `${spaces(996)}1 2\n`, read: [spaces(256), spaces(256), spaces(256), `${spaces(228)}1 2\n`] },
+    ];
+    for (const { name, typed, echoed, read } of cases) {
+        test(name, async () => {
+            const { discipline, screen, reads } = console_with_screen();
+            discipline.type(typed);
+            assert.equal(screen.echoed, echoed);
+            assert.equal(screen.line, '');
+            assert.deepEqual(text_of(await reads()), read);
+        });
+    }
+
+    test('a character of several bytes that straddles a piece\'s edge reaches the game whole', async () => {
+        const { discipline, reads } = console_with_screen();
+        const typed = `${spaces(255)}\u00e91\n`;
+        discipline.type(typed);
+        const pieces = await reads();
+        assert.deepEqual(pieces.map((bytes) => bytes.length), [256, 3]);
+        assert.deepEqual(Buffer.concat(pieces), Buffer.from(typed));
+    });
+
+    test('the line shows what is typed, as it is edited, until it is sent', () => {
+        const { discipline, screen } = console_with_screen();
+        const shown = [];
+        for (const character of '12\x7f3') {
+            discipline.type(character);
+            shown.push(screen.line);
+        }
+        assert.deepEqual(shown, ['1', '12', '1', '13']);
+        assert.equal(screen.echoed, '');
+    });
+
+    test('a read that finds nothing waits for the next line', async () => {
+        const { discipline, reads } = console_with_screen();
+        assert.deepEqual(await reads(), []);
+        discipline.type('4\n');
+        assert.deepEqual(text_of(await reads()), ['4\n']);
+    });
+});
+
+describe('the key wait', () => {
+    test('ends at the next key or typed character, which is not typed', async () => {
+        const { discipline, screen } = console_with_screen();
+        let ended = false;
+        const wait = discipline.wait_for_key().then(() => { ended = true; });
+        await new Promise(setImmediate);
+        assert.equal(ended, false);
+        assert.equal(discipline.waiting_for_key, true);
+        discipline.type('x');
+        await wait;
+        assert.equal(screen.line, '');
+        assert.equal(discipline.waiting_for_key, false);
+        assert.equal(discipline.key(), false, 'a key after the wait ends nothing');
+    });
+
+    for (const [name, typed] of [['a line sent ahead', '1\n'], ['a part of a line', '1'], ['the end of the input', '\x04']]) {
+        test(`ends at once with ${name} waiting`, async () => {
+            const { discipline } = console_with_screen();
+            discipline.type(typed);
+            await discipline.wait_for_key();
+            assert.equal(discipline.waiting_for_key, false);
+        });
+    }
+
+    test('keys that end it and keys that pass', () => {
+        const ending = ['a', 'Z', '1', ' ', '\u00e9', 'Enter', 'Tab', 'Backspace', 'Escape', 'ArrowLeft', 'ArrowUp',
+            'ArrowRight', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete', 'F1', 'F9', 'F10',
+            'F12', 'F19', 'F24'];
+        const passing = ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'Dead', 'Unidentified', 'AudioVolumeUp',
+            'MediaPlayPause', 'NumLock', 'F25', 'F0', 'Fn', 'Process'];
+        assert.deepEqual(ending.filter((key) => !ends_key_wait(key)), []);
+        assert.deepEqual(passing.filter((key) => ends_key_wait(key)), []);
+    });
+});
+
+describe('after the game', () => {
+    test('typing does nothing once it has ended', async () => {
+        const { discipline, screen, reads } = console_with_screen();
+        discipline.close();
+        discipline.type('1\n');
+        assert.equal(screen.echoed, '');
+        assert.deepEqual(await reads(), []);
+    });
+
+    test('a new game starts clean: nothing typed for the last one is read', async () => {
+        const { discipline, screen, reads } = console_with_screen();
+        discipline.type('4 4 4 4\n1\n2');
+        discipline.close();
+        discipline.reset();
+        assert.equal(screen.line, '');
+        assert.deepEqual(await reads(), []);
+        discipline.type('3\n');
+        assert.deepEqual(text_of(await reads()), ['3\n']);
+    });
+});

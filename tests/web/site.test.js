@@ -1,0 +1,498 @@
+// The page as a site that a phone keeps: after one visit it plays with no
+// network, a browser can install it, a new build replaces the old one whole,
+// and it fits the screens of phones and desktops.  MATCHSTICKS_SITE is the
+// built site, MATCHSTICKS_ENGINE the engine that plays it (chromium, the
+// default, firefox or webkit).  The site is served under a folder of the
+// host, as a project's pages are.
+
+const assert = require('node:assert/strict');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, describe, test } = require('node:test');
+const { Cannot, cannot_in, launch } = require('./browsers.js');
+const { serve } = require('./static_server.js');
+
+const engine = process.env.MATCHSTICKS_ENGINE ?? 'chromium';
+const cannot = cannot_in(engine);
+// Which engines report no layout shifts to the page.
+const no_layout_shift = {
+    firefox: 'Firefox reports no layout-shift entries',
+    webkit: 'WebKit reports no layout-shift entries',
+}[engine];
+const site = path.resolve(process.env.MATCHSTICKS_SITE);
+const folder = 'games/matchsticks/';
+
+const banner = 'MATCHSTICK GAME';
+const invalid = 'Value entered is not valid ( Valid range: 1 =< Value >=4 )';
+const remaining = (count) => `Number of matchsticks remaining=${count}`;
+const takes = (count) => `Computer takes ${count} matchsticks`;
+const prompt = 'Enter value:';
+// The documented game: each line typed, and the screen's last lines then.
+const documented_turns = [
+    ['1', [`${prompt}1`, takes(4), remaining(16), prompt]],
+    ['9', [`${prompt}9`, invalid, remaining(16), prompt]],
+    ['2', [`${prompt}2`, takes(3), remaining(11), prompt]],
+    ['3', [`${prompt}3`, takes(2), remaining(6), prompt]],
+    ['4', [`${prompt}4`, takes(1), 'Computer wins']],
+];
+
+const timeout = { timeout: 120000 };
+let browser;
+const temporary = fs.mkdtempSync(path.join(os.tmpdir(), 'matchsticks-site-'));
+
+before(async () => {
+    browser = await launch(engine);
+});
+
+after(async () => {
+    await browser?.close();
+    fs.rmSync(temporary, { recursive: true, force: true });
+});
+
+// A host's root with a copy of the site in its folder.
+function host(name) {
+    const root = path.join(temporary, name);
+    fs.cpSync(site, path.join(root, folder), { recursive: true });
+    return root;
+}
+
+// The site's version token, as its page names it.
+function version_of(root) {
+    const page = fs.readFileSync(path.join(root, folder, 'index.html'), 'utf8');
+    const token = page.match(/\?v=([0-9a-f]{12})\b/)?.[1];
+    assert.ok(token, 'the page names its files with their version');
+    return token;
+}
+
+async function screen_lines(tab) {
+    // Else the browser's error page, say.
+    const text = await tab.evaluate(() => (document.querySelector('#terminal [role="log"]')
+        ? document.querySelector('#terminal [role="log"]').textContent + document.querySelector('#line').value
+        : document.body?.innerText ?? ''));
+    const lines = text.split('\n');
+    while (lines.length > 0 && lines.at(-1) === '') {
+        lines.pop();
+    }
+    return lines;
+}
+
+// Waits until the screen's last lines are these, and fails with the
+// screen else.
+async function expect_last_lines(tab, lines, wait = 5000) {
+    const deadline = Date.now() + wait;
+    let shown;
+    do {
+        shown = await screen_lines(tab);
+        if (JSON.stringify(shown.slice(-lines.length)) === JSON.stringify(lines)) {
+            return;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 20));
+    } while (Date.now() < deadline);
+    assert.deepEqual(shown.slice(-lines.length), lines, `the screen:\n${shown.join('\n')}`);
+}
+
+async function expect_first_prompt(tab) {
+    await expect_last_lines(tab, [remaining(21), prompt], 15000);
+    assert.equal((await screen_lines(tab))[0], banner);
+}
+
+// The documented game from its first prompt to its end, typed where the
+// line is.
+async function play_documented_game(tab) {
+    await expect_first_prompt(tab);
+    await tab.evaluate(() => document.querySelector('#line').focus());
+    for (const [typed, lines] of documented_turns) {
+        await tab.type(`${typed}\n`);
+        await expect_last_lines(tab, lines);
+    }
+    await tab.press('x');
+    await tab.wait_for(() => document.querySelector('#status').textContent === 'The game is over.'
+        && !document.querySelector('#new-game').hidden);
+}
+
+// Once the page's service worker is active.
+function worker_ready(tab) {
+    return tab.evaluate(() => Promise.race([
+        navigator.serviceWorker.ready.then(() => true),
+        new Promise((resolve) => { setTimeout(() => resolve(false), 10000); }),
+    ]));
+}
+
+describe(`the site in ${engine}`, () => {
+    test('after one visit it loads and plays the documented game with no network', timeout, async (t) => {
+        const server = await serve(host('offline'));
+        const context = await browser.context();
+        try {
+            const tab = await context.open();
+            await tab.goto(server.url + folder);
+            await expect_first_prompt(tab);
+            assert.equal(await worker_ready(tab), true, 'the page has an active service worker within 10 s');
+            await server.stop();
+            if (cannot.offline) {
+                t.diagnostic(`only the server is stopped: ${cannot.offline}`);
+            } else {
+                await tab.set_offline(true);
+            }
+            await tab.reload();
+            await play_documented_game(tab);
+        } finally {
+            await context.close();
+            await server.stop().catch(() => {});
+        }
+    });
+
+    test('a browser can install it: its manifest, icons, touch icon and theme colour', timeout, async () => {
+        const server = await serve(host('install'));
+        // Chromium installs nothing from a private window.
+        const context = await browser.context({ private: false });
+        try {
+            const tab = await context.open();
+            const start = server.url + folder;
+            await tab.goto(start);
+            await expect_first_prompt(tab);
+            if (!cannot.cdp) {
+                // Chromium's own verdict, once the worker is up.
+                assert.equal(await worker_ready(tab), true, 'the page has an active service worker within 10 s');
+                const { installabilityErrors } = await tab.cdp('Page.getInstallabilityErrors');
+                assert.deepEqual(installabilityErrors, [], 'Chromium finds no installability error');
+            }
+            const found = await tab.evaluate(async () => {
+                const link = document.querySelector('link[rel="manifest"]');
+                const manifest_url = new URL(link.href).href;
+                const manifest = await (await fetch(manifest_url)).json();
+                // A colour as the browser computes it.
+                const colour = (value) => {
+                    const probe = document.createElement('i');
+                    probe.style.color = value;
+                    document.body.append(probe);
+                    const computed = getComputedStyle(probe).color;
+                    probe.remove();
+                    return computed;
+                };
+                const decode = async (url) => {
+                    const image = new Image();
+                    image.src = url;
+                    try {
+                        await image.decode();
+                        return { width: image.naturalWidth, height: image.naturalHeight };
+                    } catch (error) {
+                        return { error: String(error) };
+                    }
+                };
+                const icons = [];
+                for (const icon of manifest.icons ?? []) {
+                    icons.push({ ...icon, ...await decode(new URL(icon.src, manifest_url).href) });
+                }
+                const touch_icon = document.querySelector('link[rel="apple-touch-icon"]');
+                const theme = document.querySelector('meta[name="theme-color"]')?.content;
+                return {
+                    manifest,
+                    start_url: new URL(manifest.start_url ?? '', manifest_url).href,
+                    scope: new URL(manifest.scope ?? '', manifest_url).href,
+                    background: colour(manifest.background_color),
+                    theme: colour(manifest.theme_color),
+                    page_background: getComputedStyle(document.body).backgroundColor,
+                    page_theme: theme === undefined ? undefined : colour(theme),
+                    icons,
+                    touch_icon: touch_icon ? await decode(touch_icon.href) : undefined,
+                };
+            });
+            const { manifest } = found;
+            assert.equal(manifest.name, 'Matchsticks');
+            assert.equal(typeof manifest.short_name, 'string');
+            assert.ok(manifest.short_name.length > 0 && manifest.short_name.length <= 12, 'a short name');
+            assert.ok(typeof manifest.description === 'string' && manifest.description.length > 0, 'a description');
+            assert.equal(found.start_url, start, 'it starts at the site\'s own folder');
+            assert.equal(found.scope, start, 'its scope is the site\'s own folder');
+            assert.equal(manifest.display, 'standalone');
+            assert.ok(found.page_theme, 'the page has a theme-color meta');
+            assert.equal(found.background, found.page_background, 'background_color is the page\'s');
+            assert.equal(found.theme, found.page_theme, 'theme_color is the page\'s');
+            const shown = found.icons.map(({ src, type, sizes, width, height, error }) =>
+                ({ file: src.replace(/\?.*/, ''), type, sizes, width, height, error }));
+            const icon = (file) => shown.find((entry) => entry.file === file);
+            assert.deepEqual(icon('icon-192.png'),
+                { file: 'icon-192.png', type: 'image/png', sizes: '192x192', width: 192, height: 192, error: undefined });
+            assert.deepEqual(icon('icon-512.png'),
+                { file: 'icon-512.png', type: 'image/png', sizes: '512x512', width: 512, height: 512, error: undefined });
+            const svg = icon('icon.svg');
+            assert.equal(svg?.type, 'image/svg+xml');
+            assert.ok(svg.width > 0 && svg.height > 0 && !svg.error, `the SVG icon decodes: ${JSON.stringify(svg)}`);
+            assert.ok(shown.every((entry) => !entry.error), `every icon decodes: ${JSON.stringify(shown)}`);
+            assert.ok(found.touch_icon?.width >= 180, `an apple-touch-icon of 180 px or more: ${
+                JSON.stringify(found.touch_icon)}`);
+        } finally {
+            await context.close();
+            await server.stop();
+        }
+    });
+
+    test('a new build deployed to the same address loads whole, and once the page is reopened',
+        timeout, async () => {
+            const root_a = host('update-a');
+            const old_version = version_of(root_a);
+            const new_version = crypto.createHash('sha256').update(old_version).digest('hex').slice(0, 12);
+            const mark = (root, build, version) => {
+                const copy = path.join(root, folder);
+                fs.appendFileSync(path.join(copy, 'page.js'), `\ndocument.documentElement.dataset.build = '${build}';\n`);
+                fs.appendFileSync(path.join(copy, 'page.css'), `\n:root {\n  --build: ${build};\n}\n`);
+                for (const name of fs.readdirSync(copy)) {
+                    if (/\.(html|js|mjs|css|webmanifest|svg)$/.test(name)) {
+                        const file = path.join(copy, name);
+                        fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replaceAll(old_version, version));
+                    }
+                }
+            };
+            mark(root_a, 'a', old_version);
+            const root_b = host('update-b');
+            mark(root_b, 'b', new_version);
+            const builds = { a: old_version, b: new_version };
+
+            // The build that the tab shows, failing unless it is one whole.
+            const build_shown = async (tab, when) => {
+                await expect_first_prompt(tab);
+                const shown = await tab.evaluate(() => ({
+                    page: document.documentElement.dataset.version,
+                    script: document.documentElement.dataset.build,
+                    style: getComputedStyle(document.documentElement).getPropertyValue('--build').trim(),
+                }));
+                const whole = builds[shown.script] === shown.page && shown.style === shown.script;
+                assert.ok(whole, `${when}: one build whole, not the page of ${shown.page}, its script of ${
+                    shown.script} and its style of ${shown.style}`);
+                return shown.script;
+            };
+
+            const server = await serve(root_a, { cache_control: 'max-age=600' });
+            const context = await browser.context();
+            try {
+                const url = server.url + folder;
+                const first = await context.open();
+                await first.goto(url);
+                assert.equal(await build_shown(first, 'the first visit'), 'a');
+                assert.equal(await worker_ready(first), true, 'the page has an active service worker within 10 s');
+                await first.reload();
+                assert.equal(await build_shown(first, 'a reload'), 'a');
+
+                server.serve_from(root_b);
+                await first.reload();
+                assert.equal(await build_shown(first, 'a reload once the new build is out'), 'a');
+                // The new build's worker, installed and waiting.
+                const installed = await first.evaluate(async () => {
+                    const registration = await navigator.serviceWorker.getRegistration();
+                    await registration.update().catch(() => {});
+                    const deadline = Date.now() + 10000;
+                    while (registration.installing && Date.now() < deadline) {
+                        await new Promise((resolve) => { setTimeout(resolve, 50); });
+                    }
+                    return registration.installing === null;
+                });
+                assert.equal(installed, true, 'the new build\'s worker installs within 10 s');
+                await first.reload();
+                assert.equal(await build_shown(first, 'a reload with the new build installed'), 'a',
+                    'an open page keeps its build until every tab of it is closed');
+                const second = await context.open();
+                await second.goto(url);
+                assert.equal(await build_shown(second, 'a second tab'), 'a',
+                    'a second tab, with the first still open, opens the build of the first');
+
+                await first.close();
+                await second.close();
+                const reopened = await context.open();
+                await reopened.goto(url);
+                assert.equal(await build_shown(reopened, 'the page reopened'), 'b',
+                    'the page reopened is the new build');
+                await reopened.reload();
+                assert.equal(await build_shown(reopened, 'a reload of the reopened page'), 'b');
+                const caches = await reopened.evaluate(() => caches.keys());
+                assert.deepEqual(caches.filter((name) => name.startsWith('matchsticks-')),
+                    [`matchsticks-${new_version}`], 'the old build\'s cache is gone');
+            } finally {
+                await context.close();
+                await server.stop();
+            }
+        });
+});
+
+// The screens that the page must fit: phones upright and on their side,
+// a desktop, and a desktop at 200% zoom (640x400 CSS px at twice the
+// pixels).  one_line_rejection where the rejection fits on one line.
+const screens = [
+    { name: 'a 320 px phone', width: 320, height: 568, scale: 2, phone: true },
+    { name: 'a 390 px phone', width: 390, height: 844, scale: 3, phone: true },
+    { name: 'a phone on its side', width: 844, height: 390, scale: 3, phone: true, one_line_rejection: true },
+    { name: 'a desktop', width: 1280, height: 800, scale: 1, one_line_rejection: true },
+    { name: 'a desktop at 200% zoom', width: 640, height: 400, scale: 2 },
+];
+
+// The words of the console's text that lie on more than one line, and the
+// rejection's lines.  A word may span text nodes: its rects then share
+// their line.
+function text_lines() {
+    const log = document.querySelector('#terminal [role="log"]');
+    const characters = [];
+    const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        for (let offset = 0; offset < node.data.length; offset += 1) {
+            characters.push([node, offset]);
+        }
+    }
+    const text = characters.map(([node, offset]) => node.data[offset]).join('');
+    const line_count = (start, length) => {
+        const range = document.createRange();
+        range.setStart(...characters[start]);
+        const [node, offset] = characters[start + length - 1];
+        range.setEnd(node, offset + 1);
+        const rects = [...range.getClientRects()].filter((rect) => rect.width > 0);
+        const lines = [];
+        for (const rect of rects.sort((a, b) => a.top - b.top)) {
+            if (lines.length === 0 || rect.top >= lines.at(-1).bottom - 1) {
+                lines.push(rect);
+            }
+        }
+        return lines.length;
+    };
+    const broken = [...text.matchAll(/\S+/g)]
+        .filter((match) => line_count(match.index, match[0].length) > 1)
+        .map((match) => match[0]);
+    const rejection = 'Value entered is not valid ( Valid range: 1 =< Value >=4 )';
+    const at = text.indexOf(rejection);
+    return { broken, rejection_lines: at < 0 ? 0 : line_count(at, rejection.length) };
+}
+
+// What is too small or wider than the viewport.
+function fitting() {
+    const size = (element) => parseFloat(getComputedStyle(element).fontSize);
+    const wide = [];
+    for (const element of document.body.querySelectorAll('*')) {
+        const rect = element.getBoundingClientRect();
+        if (rect.width > 0 && (rect.left < -0.5 || rect.right > innerWidth + 0.5
+            || element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX !== 'visible')) {
+            wide.push(`${element.tagName.toLowerCase()}${element.id ? `#${element.id}` : ''}`);
+        }
+    }
+    return {
+        text_size: size(document.querySelector('#terminal [role="log"]')),
+        line_size: size(document.querySelector('#line')),
+        page_width: document.documentElement.scrollWidth,
+        viewport_width: innerWidth,
+        wide,
+    };
+}
+
+// Whether the status and New game are in the viewport.
+function end_in_view() {
+    const inside = (selector) => {
+        const rect = document.querySelector(selector).getBoundingClientRect();
+        return rect.width > 0 && rect.height > 0 && rect.top >= 0 && rect.left >= 0
+            && rect.bottom <= innerHeight && rect.right <= innerWidth;
+    };
+    return inside('#status') && inside('#new-game');
+}
+
+// Whether the console's last line shows, in the console and the viewport,
+// and the page is no taller than the viewport.
+function newest_in_view() {
+    const log = document.querySelector('#terminal [role="log"]');
+    const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+    let last = null;
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (node.data.trim() !== '') {
+            last = node;
+        }
+    }
+    const end = last.data.trimEnd().length;
+    const range = document.createRange();
+    range.setStart(last, end - 1);
+    range.setEnd(last, end);
+    const rect = range.getBoundingClientRect();
+    const box = document.querySelector('#terminal').getBoundingClientRect();
+    return {
+        newest: rect.top >= Math.max(box.top, 0) - 1 && rect.bottom <= Math.min(box.bottom, innerHeight) + 1,
+        page_height: document.documentElement.scrollHeight,
+        viewport_height: innerHeight,
+    };
+}
+
+describe(`the page's layout in ${engine}`, () => {
+    let server;
+    before(async () => {
+        server = await serve(host('layout'));
+    });
+    after(() => server?.stop());
+
+    for (const screen of screens) {
+        test(`on ${screen.name} (${screen.width}x${screen.height}) it is legible, wraps at spaces, fits, and keeps the newest line and the end in view`,
+            timeout, async (t) => {
+                // Where the engine has no phone or scale, a window of the
+                // screen's size, as near as it comes.
+                const context = await browser.context({ phone: screen.phone && !cannot.phone });
+                try {
+                    let tab;
+                    try {
+                        tab = await context.open({ width: screen.width, height: screen.height,
+                            scale: cannot.scale ? 1 : screen.scale });
+                    } catch (error) {
+                        if (!(error instanceof Cannot)) {
+                            throw error;
+                        }
+                        t.skip(error.message);
+                        return;
+                    }
+                    if (screen.phone && cannot.phone) {
+                        t.diagnostic(`a window of the phone's size: ${cannot.phone}`);
+                    }
+                    if (screen.scale !== 1 && cannot.scale) {
+                        t.diagnostic(`at a scale of 1: ${cannot.scale}`);
+                    }
+                    await tab.goto(server.url + folder);
+                    await play_documented_game(tab);
+                    const fit = await tab.evaluate(fitting);
+                    assert.ok(fit.text_size >= 16, `the console's text is ${fit.text_size} px`);
+                    assert.ok(fit.line_size >= 16, `the line's text is ${fit.line_size} px`);
+                    assert.ok(fit.page_width <= fit.viewport_width, `the page is ${fit.page_width} px wide`);
+                    assert.deepEqual(fit.wide, [], 'nothing is wider than the viewport');
+                    const { broken, rejection_lines } = await tab.evaluate(text_lines);
+                    assert.deepEqual(broken, [], 'no word is broken across lines');
+                    if (screen.one_line_rejection) {
+                        assert.equal(rejection_lines, 1, 'the rejection is one line');
+                    }
+                    const newest = await tab.evaluate(newest_in_view);
+                    assert.ok(newest.page_height <= newest.viewport_height,
+                        `the page is ${newest.page_height} px tall, in ${newest.viewport_height}`);
+                    assert.equal(newest.newest, true, 'the console\'s newest line is in view');
+                    const in_view = await tab.wait_for(end_in_view).then(() => true, () => false);
+                    assert.equal(in_view, true, `the status and New game are in view: ${JSON.stringify(
+                        await tab.evaluate(() => ['#status', '#new-game'].map((selector) =>
+                            document.querySelector(selector).getBoundingClientRect())))} in ${screen.width}x${
+                        screen.height}`);
+                } finally {
+                    await context.close();
+                }
+            });
+    }
+
+    test('nothing moves while a phone loads the page', { ...timeout, skip: no_layout_shift },
+        async () => {
+            const context = await browser.context({ phone: true });
+            try {
+                const tab = await context.open({ width: 390, height: 844, scale: 3, slow: true });
+                await tab.goto(server.url + folder);
+                await expect_first_prompt(tab);
+                await new Promise((resolve) => { setTimeout(resolve, 500); });
+                const shifts = await tab.evaluate(() => new Promise((resolve) => {
+                    const found = [];
+                    new PerformanceObserver((list) => {
+                        found.push(...list.getEntries().filter((entry) => !entry.hadRecentInput)
+                            .map((entry) => entry.value));
+                    }).observe({ type: 'layout-shift', buffered: true });
+                    setTimeout(() => resolve(found), 200);
+                }));
+                const total = shifts.reduce((sum, value) => sum + value, 0);
+                assert.ok(total < 0.01, `layout shift ${total} (${shifts.join(', ')})`);
+            } finally {
+                await context.close();
+            }
+        });
+});
