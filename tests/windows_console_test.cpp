@@ -110,6 +110,18 @@ class windows_game_at_a_console : public game_in_a_terminal {
         return await_mode_without(ECHO);
     }
 
+    // Types four takes on one line once the first prompt is on the screen
+    // and the console reads.
+    void type_four_takes_at_the_first_prompt()
+    {
+        ASSERT_TRUE(await_screen_where([](const std::string& shown) {
+            return shown.find("Enter value:") != std::string::npos;
+        })) << "the screen shows:\n"
+            << screen->text();
+        ASSERT_TRUE(await_console());
+        type("1 2 3 4\r");
+    }
+
     std::unique_ptr<rendered_screen> screen;
     // All that the console wrote, and how much of it is on the screen.
     std::string written;
@@ -239,12 +251,7 @@ std::vector<std::string> probed_modes(const std::string& screen)
 
 TEST_F(windows_game_between_two_probes, leaves_the_console_in_the_mode_that_it_had_before)
 {
-    ASSERT_TRUE(await_screen_where([](const std::string& shown) {
-        return shown.find("Enter value:") != std::string::npos;
-    })) << "the screen shows:\n"
-        << screen->text();
-    ASSERT_TRUE(await_console());
-    type("1 2 3 4\r");
+    ASSERT_NO_FATAL_FAILURE(type_four_takes_at_the_first_prompt());
     ASSERT_TRUE(await_screen_where([](const std::string& shown) {
         return shown.find(as_shown(wins)) != std::string::npos;
     })) << "the screen shows:\n"
@@ -297,12 +304,7 @@ std::vector<std::string> modes_after_the_game(const std::string& screen)
 
 TEST_F(windows_game_under_a_probe, waits_for_the_key_with_no_processed_input_line_input_or_echo)
 {
-    ASSERT_TRUE(await_screen_where([](const std::string& shown) {
-        return shown.find("Enter value:") != std::string::npos;
-    })) << "the screen shows:\n"
-        << screen->text();
-    ASSERT_TRUE(await_console());
-    type("1 2 3 4\r");
+    ASSERT_NO_FATAL_FAILURE(type_four_takes_at_the_first_prompt());
     ASSERT_TRUE(await_screen_where([](const std::string& shown) { return modes_after_the_game(shown).size() == 1; }))
         << "the screen shows:\n"
         << screen->text();
