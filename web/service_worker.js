@@ -1,10 +1,10 @@
 // Keeps the page for offline: every file of the site, of one version, in a
 // cache named after that version, and served from it first.  The version
 // and the list of files are set when the site is built; the version changes
-// whenever any of the site's files does.  A new version's worker fills its own cache
-// straight from the server, past the browser's HTTP cache, and takes over
-// only once no page of the old version is open (it does not skip waiting),
-// so that no page ever runs the files of two versions.
+// whenever any of the site's files does.  A new version's worker fills its
+// own cache straight from the server, past the browser's HTTP cache, and
+// takes over only once no page of the old version is open (it does not
+// skip waiting), so that no page ever runs the files of two versions.
 
 const version = '@VERSION@';
 const cache_name = `matchsticks-${version}`;
