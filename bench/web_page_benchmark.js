@@ -10,7 +10,7 @@
 
 const { pathToFileURL } = require('node:url');
 const puppeteer = require('puppeteer-core');
-const { find_program } = require('../tests/web/browsers.js');
+const { chromium_arguments, chromium_program } = require('../tests/web/browsers.js');
 const { serve } = require('../tests/web/static_server.js');
 
 const loads = 7;
@@ -20,14 +20,10 @@ const categories = ['performance', 'accessibility', 'best-practices', 'seo'];
 const run_time_limit = 120000;
 
 // Chromium as the page's tests start it, but with a port, for Lighthouse.
-function start_browser(executable) {
-    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync'];
-    if (process.getuid?.() === 0) {
-        args.push('--no-sandbox');
-    }
+function start_browser() {
     // puppeteer gives it a fresh --user-data-dir of its own.
-    return puppeteer.launch({ executablePath: executable, headless: true, args, timeout: 30000, protocolTimeout: 60000 });
+    return puppeteer.launch({ executablePath: chromium_program(), headless: true, args: chromium_arguments(),
+        timeout: 30000, protocolTimeout: 60000 });
 }
 
 // Runs in the page from the start of each document: at the first frame
@@ -224,7 +220,7 @@ async function main() {
     }
     // Compressed, and with GitHub Pages' caching header.
     const server = await serve(process.env.MATCHSTICKS_SITE, { compress: true, cache_control: 'max-age=600' });
-    const browser = await start_browser(find_program('MATCHSTICKS_CHROMIUM', ['chromium', 'chromium-browser']));
+    const browser = await start_browser();
     try {
         const runs = [];
         for (let load = 0; load < loads; load += 1) {

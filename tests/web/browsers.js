@@ -179,12 +179,21 @@ function cannot_in(engine) {
     };
 }
 
+const chromium_program = () => find_program('MATCHSTICKS_CHROMIUM', ['chromium', 'chromium-browser']);
+
+// Chromium with nothing of its own on the network, and without its sandbox
+// only as root, to whom it refuses the sandbox.
+function chromium_arguments() {
+    return ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])];
+}
+
 // Chromium and Firefox, with puppeteer-core.
 async function launch_puppeteer(engine) {
     const puppeteer = require('puppeteer-core');
     const chromium = engine === 'chromium';
     const executable = chromium
-        ? find_program('MATCHSTICKS_CHROMIUM', ['chromium', 'chromium-browser'])
+        ? chromium_program()
         : find_program('MATCHSTICKS_FIREFOX', ['firefox-esr', 'firefox']);
     // A fresh profile of its own in each; Chromium's sandbox is refused to
     // root.  Firefox is a phone only by its preferences, so a phone's pages
@@ -193,9 +202,7 @@ async function launch_puppeteer(engine) {
         ...(chromium
             ? {
                 browser: 'chrome',
-                args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                    ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+                args: chromium_arguments(),
                 pipe: true,
             }
             : {
@@ -618,4 +625,4 @@ function launch(engine) {
     throw new Error(`no engine ${engine}: one of ${engines.join(', ')}`);
 }
 
-module.exports = { engines, launch, cannot_in, Cannot, within, find_program };
+module.exports = { engines, launch, cannot_in, Cannot, chromium_program, chromium_arguments };

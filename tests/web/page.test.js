@@ -7,13 +7,10 @@ const assert = require('node:assert/strict');
 const { after, before, describe, test } = require('node:test');
 const { cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
+const {
+    banner, invalid, wins, remaining, takes, prompt, pause, read_screen, expect_screen,
+} = require('./game_screen.js');
 
-const banner = ['MATCHSTICK GAME', 'On each turn enter a value between 1 and 4'];
-const invalid = 'Value entered is not valid ( Valid range: 1 =< Value >=4 )';
-const wins = 'Computer wins';
-const remaining = (count) => `Number of matchsticks remaining=${count}`;
-const takes = (count) => `Computer takes ${count} matchsticks`;
-const prompt = 'Enter value:';
 const spaces = (count) => ' '.repeat(count);
 const first_prompt = [...banner, remaining(21), prompt];
 
@@ -43,37 +40,6 @@ after(async () => {
     await browser?.close();
     await server?.stop();
 });
-
-const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
-
-// What the player sees: the log's text, with the line being typed after it.
-function read_screen(page) {
-    return page.evaluate(() => document.querySelector('#terminal [role="log"]').textContent +
-        document.getElementById('line').value);
-}
-
-// The screen as its lines, without the empty ones below the last.
-function lines_of(text) {
-    const lines = text.split('\n');
-    while (lines.length > 0 && lines.at(-1) === '') {
-        lines.pop();
-    }
-    return lines;
-}
-
-// Waits until the screen shows lines, and fails with what it shows else.
-async function expect_screen(page, lines) {
-    let shown;
-    const deadline = Date.now() + 5000;
-    do {
-        shown = lines_of(await read_screen(page));
-        if (JSON.stringify(shown) === JSON.stringify(lines)) {
-            return;
-        }
-        await pause(20);
-    } while (Date.now() < deadline);
-    assert.deepEqual(shown, lines);
-}
 
 async function open_game(options) {
     const page = await browser.open(options);
