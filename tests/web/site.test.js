@@ -13,6 +13,7 @@ const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const { Cannot, cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
+const { banner, invalid, wins, remaining, takes, prompt, screen_lines, expect_screen } = require('./game_screen.js');
 
 const engine = process.env.MATCHSTICKS_ENGINE ?? 'chromium';
 const cannot = cannot_in(engine);
@@ -24,18 +25,13 @@ const no_layout_shift = {
 const site = path.resolve(process.env.MATCHSTICKS_SITE);
 const folder = 'games/matchsticks/';
 
-const banner = 'MATCHSTICK GAME';
-const invalid = 'Value entered is not valid ( Valid range: 1 =< Value >=4 )';
-const remaining = (count) => `Number of matchsticks remaining=${count}`;
-const takes = (count) => `Computer takes ${count} matchsticks`;
-const prompt = 'Enter value:';
 // The documented game: each line typed, and the screen's last lines then.
 const documented_turns = [
     ['1', [`${prompt}1`, takes(4), remaining(16), prompt]],
     ['9', [`${prompt}9`, invalid, remaining(16), prompt]],
     ['2', [`${prompt}2`, takes(3), remaining(11), prompt]],
     ['3', [`${prompt}3`, takes(2), remaining(6), prompt]],
-    ['4', [`${prompt}4`, takes(1), 'Computer wins']],
+    ['4', [`${prompt}4`, takes(1), wins]],
 ];
 
 const timeout = { timeout: 120000 };
@@ -66,36 +62,9 @@ function version_of(root) {
     return token;
 }
 
-async function screen_lines(tab) {
-    // Else the browser's error page, say.
-    const text = await tab.evaluate(() => (document.querySelector('#terminal [role="log"]')
-        ? document.querySelector('#terminal [role="log"]').textContent + document.querySelector('#line').value
-        : document.body?.innerText ?? ''));
-    const lines = text.split('\n');
-    while (lines.length > 0 && lines.at(-1) === '') {
-        lines.pop();
-    }
-    return lines;
-}
-
-// Waits until the screen's last lines are these, and fails with the
-// screen else.
-async function expect_last_lines(tab, lines, wait = 5000) {
-    const deadline = Date.now() + wait;
-    let shown;
-    do {
-        shown = await screen_lines(tab);
-        if (JSON.stringify(shown.slice(-lines.length)) === JSON.stringify(lines)) {
-            return;
-        }
-        await new Promise((resolve) => setTimeout(resolve, 20));
-    } while (Date.now() < deadline);
-    assert.deepEqual(shown.slice(-lines.length), lines, `the screen:\n${shown.join('\n')}`);
-}
-
 async function expect_first_prompt(tab) {
-    await expect_last_lines(tab, [remaining(21), prompt], 15000);
-    assert.equal((await screen_lines(tab))[0], banner);
+    await expect_screen(tab, [remaining(21), prompt], { last: true, wait: 15000 });
+    assert.equal((await screen_lines(tab))[0], banner[0]);
 }
 
 // The documented game from its first prompt to its end, typed where the
@@ -105,7 +74,7 @@ async function play_documented_game(tab) {
     await tab.evaluate(() => document.querySelector('#line').focus());
     for (const [typed, lines] of documented_turns) {
         await tab.type(`${typed}\n`);
-        await expect_last_lines(tab, lines);
+        await expect_screen(tab, lines, { last: true });
     }
     await tab.press('x');
     await tab.wait_for(() => document.querySelector('#status').textContent === 'The game is over.'
