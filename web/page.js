@@ -27,9 +27,11 @@ function show(text) {
             output.append(unshown);
             unshown = '';
             terminal.scrollTop = terminal.scrollHeight;
+            // Two frames on, the one that shows the first text is on the
+            // screen, not only drawn.
             if (!shown_before) {
                 shown_before = true;
-                requestAnimationFrame(() => setTimeout(after_first_text));
+                requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(after_first_text)));
             }
         });
     }

@@ -121,6 +121,8 @@ describe(`the site in ${engine}`, () => {
             const start = server.url + folder;
             await tab.goto(start);
             await expect_first_prompt(tab);
+            // The page names its manifest once the game shows.
+            await tab.wait_for(() => document.querySelector('link[rel="manifest"]') !== null);
             if (!cannot.cdp) {
                 // Chromium's own verdict, once the worker is up.
                 assert.equal(await worker_ready(tab), true, 'the page has an active service worker within 10 s');
