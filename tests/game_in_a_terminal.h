@@ -75,11 +75,14 @@ class game_in_a_terminal : public testing::Test {
         ASSERT_TRUE(status.has_value()) << "the game did not end";
     }
 
+    // Wine's console gives the terminal back its mode a moment after the
+    // game has ended; nothing else restores it once the game is gone.
     void expect_terminal_as_it_was() const
     {
-        termios mode_after{};
-        ASSERT_EQ(tcgetattr(pty.terminal, &mode_after), 0);
-        EXPECT_TRUE(same_mode(mode_before, mode_after)) << "the terminal's mode was not restored";
+        EXPECT_TRUE(eventually([this] {
+            termios mode_after{};
+            return tcgetattr(pty.terminal, &mode_after) == 0 && same_mode(mode_before, mode_after);
+        })) << "the terminal's mode was not restored";
         EXPECT_EQ(pending_input(pty.terminal), "") << "bytes were left for the shell";
     }
 
