@@ -8,11 +8,16 @@
 include(ExternalProject)
 
 # other_build(name [configure argument...]): the game built from these
-# sources in the build's folder name, as name_game.
+# sources in the build's folder name, as name_game.  The compiler and
+# linker flags that a distribution's build exports are for this machine's
+# compiler, and CMake would take them from the environment into every
+# build that it configures: the other builds are configured without them,
+# with their own flags alone.
 function(other_build name)
     ExternalProject_Add(${name}_game
         SOURCE_DIR ${PROJECT_SOURCE_DIR}
         BINARY_DIR ${PROJECT_BINARY_DIR}/${name}
+        CMAKE_COMMAND ${CMAKE_COMMAND} -E env --unset=CFLAGS --unset=CXXFLAGS --unset=LDFLAGS ${CMAKE_COMMAND}
         CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release ${ARGN}
         BUILD_ALWAYS ON
         INSTALL_COMMAND "")
