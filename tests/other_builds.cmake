@@ -8,11 +8,16 @@
 include(ExternalProject)
 
 # other_build(name [configure argument...]): the game built from these
-# sources in the build's folder name, as name_game.
+# sources in the build's folder name, as name_game.  The compiler and
+# linker flags that a distribution's build exports are for this machine's
+# compiler, and CMake would take them from the environment into every
+# build that it configures: the other builds are configured without them,
+# with their own flags alone.
 function(other_build name)
     ExternalProject_Add(${name}_game
         SOURCE_DIR ${PROJECT_SOURCE_DIR}
         BINARY_DIR ${PROJECT_BINARY_DIR}/${name}
+        CMAKE_COMMAND ${CMAKE_COMMAND} -E env --unset=CFLAGS --unset=CXXFLAGS --unset=LDFLAGS ${CMAKE_COMMAND}
         CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release ${ARGN}
         BUILD_ALWAYS ON
         INSTALL_COMMAND "")
@@ -121,7 +126,8 @@ endif()
 # Firefox, and WebKitGTK on a virtual X display, on a desktop and, where
 # the engine can, on an emulated phone; the page's script and HTML checked
 # by linters.  The tools come from npm, as the lock file pins them, into
-# the build folder.
+# the build folder; where npm cannot fetch them, as without a network, the
+# tests that need them are skipped with its reason, but in CI.
 find_program(EMCC_PROGRAM emcc)
 find_program(RSVG_CONVERT_PROGRAM rsvg-convert)
 find_program(CHROMIUM_PROGRAM NAMES chromium chromium-browser)
@@ -146,25 +152,29 @@ if(EMSCRIPTEN_TOOLCHAIN AND RSVG_CONVERT_PROGRAM AND CHROMIUM_PROGRAM AND NODE_P
     set(web_site ${PROJECT_BINARY_DIR}/web/site)
     set(web_tools ${PROJECT_BINARY_DIR}/web_tools)
     set(web_sources ${PROJECT_SOURCE_DIR}/web)
+    set(npm_tools sh ${CMAKE_CURRENT_SOURCE_DIR}/web/npm_tools)
+    if("$ENV{CI}")
+        set(npm_strict strict)
+    endif()
     add_custom_command(OUTPUT ${web_tools}/installed
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${web_tools}
-        COMMAND ${CMAKE_COMMAND} -E copy package.json package-lock.json eslint.config.mjs ${web_tools}
-        COMMAND ${NPM_PROGRAM} ci --prefix ${web_tools} --ignore-scripts --no-audit --no-fund --silent
-        COMMAND ${CMAKE_COMMAND} -E touch ${web_tools}/installed
+        COMMAND ${npm_tools} install ${web_tools} ${NPM_PROGRAM} ${npm_strict}
         DEPENDS ${web_sources}/package.json ${web_sources}/package-lock.json ${web_sources}/eslint.config.mjs
         WORKING_DIRECTORY ${web_sources} VERBATIM)
     add_custom_target(web_tools ALL DEPENDS ${web_tools}/installed)
-    set(web_node ${CMAKE_COMMAND} -E env NODE_PATH=${web_tools}/node_modules MATCHSTICKS_SITE=${web_site}
-        MATCHSTICKS_CHROMIUM=${CHROMIUM_PROGRAM} ${NODE_PROGRAM})
+    set(web_node ${npm_tools} run ${web_tools} ${CMAKE_COMMAND} -E env NODE_PATH=${web_tools}/node_modules
+        MATCHSTICKS_SITE=${web_site} MATCHSTICKS_CHROMIUM=${CHROMIUM_PROGRAM} ${NODE_PROGRAM})
     # The page's cases, each engine a run of all of them.
     file(GLOB web_page_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.test.js)
     add_test(NAME web_page_chromium COMMAND ${web_node} --test ${web_page_tests})
-    set_tests_properties(web_page_chromium PROPERTIES ENVIRONMENT MATCHSTICKS_ENGINE=chromium TIMEOUT 300)
+    # Each test that needs npm's tools ends with 77 when they are missing.
+    set_tests_properties(web_page_chromium PROPERTIES ENVIRONMENT MATCHSTICKS_ENGINE=chromium TIMEOUT 300
+        SKIP_RETURN_CODE 77)
     find_program(FIREFOX_PROGRAM NAMES firefox-esr firefox)
     if(FIREFOX_PROGRAM)
         add_test(NAME web_page_firefox COMMAND ${web_node} --test ${web_page_tests})
         set_tests_properties(web_page_firefox PROPERTIES
-            ENVIRONMENT "MATCHSTICKS_ENGINE=firefox;MATCHSTICKS_FIREFOX=${FIREFOX_PROGRAM}" TIMEOUT 300)
+            ENVIRONMENT "MATCHSTICKS_ENGINE=firefox;MATCHSTICKS_FIREFOX=${FIREFOX_PROGRAM}" TIMEOUT 300
+            SKIP_RETURN_CODE 77)
     else()
         skip_tests(web_page_firefox "Firefox (Debian: firefox-esr)")
     endif()
@@ -174,19 +184,19 @@ if(EMSCRIPTEN_TOOLCHAIN AND RSVG_CONVERT_PROGRAM AND CHROMIUM_PROGRAM AND NODE_P
         add_test(NAME web_page_webkit COMMAND ${web_node} --test ${web_page_tests})
         set_tests_properties(web_page_webkit PROPERTIES ENVIRONMENT
             "MATCHSTICKS_ENGINE=webkit;MATCHSTICKS_WEBKIT_DRIVER=${WEBKIT_DRIVER_PROGRAM};MATCHSTICKS_XVFB=${XVFB_PROGRAM}"
-            TIMEOUT 300)
+            TIMEOUT 300 SKIP_RETURN_CODE 77)
     else()
         skip_tests(web_page_webkit "WebKitGTK's WebDriver and Xvfb (Debian: webkit2gtk-driver xvfb)")
     endif()
     # ESLint takes the folder that it runs in as its files' base.
     add_test(NAME web_eslint
-        COMMAND ${web_tools}/node_modules/.bin/eslint --config ${web_tools}/eslint.config.mjs --max-warnings 0
-                web tests/web bench
+        COMMAND ${npm_tools} run ${web_tools} ${web_tools}/node_modules/.bin/eslint
+                --config ${web_tools}/eslint.config.mjs --max-warnings 0 web tests/web bench
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     add_test(NAME web_html_validate
-        COMMAND ${web_tools}/node_modules/.bin/html-validate --config ${web_sources}/.htmlvalidate.json
-                ${web_sources}/index.html)
-    set_tests_properties(web_eslint web_html_validate PROPERTIES TIMEOUT 60)
+        COMMAND ${npm_tools} run ${web_tools} ${web_tools}/node_modules/.bin/html-validate
+                --config ${web_sources}/.htmlvalidate.json ${web_sources}/index.html)
+    set_tests_properties(web_eslint web_html_validate PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
     # What the page costs, printed: not a test, as the time depends on the
     # machine.  cmake --build build --target web_page_benchmark
     add_custom_target(web_page_benchmark
