@@ -133,11 +133,17 @@ for (const button of document.querySelectorAll('#keys button')) {
     });
 }
 
+// The line takes nothing more, so it goes, and with its focus a phone's
+// keyboard; New game takes the focus, so that Enter or Space starts the
+// next game, and is brought into view on a screen shorter than the page.
 function game_over() {
     discipline.close();
     status.textContent = 'The game is over.';
+    line.blur();
+    line.hidden = true;
     new_game_button.hidden = false;
     new_game_button.scrollIntoView({ block: 'nearest' });
+    new_game_button.focus({ preventScroll: true });
 }
 
 // Once the game's first text is on the screen and the page has loaded,
@@ -178,6 +184,7 @@ try {
         new_game_button.hidden = true;
         output.textContent = '';
         discipline.reset();
+        line.hidden = false;
         take_focus();
         game._play_matchsticks();
     });

@@ -288,22 +288,25 @@ describe(`the site in ${engine}`, () => {
 
 // The screens that the page must fit: phones upright and on their side,
 // a desktop, and a desktop at 200% zoom (640x400 CSS px at twice the
-// pixels).  one_line_rejection where the rejection fits on one line.
+// pixels).  one_line_rejection where the rejection fits on one line;
+// shorter_than_page where the page cannot fit the screen's height, as a
+// phone on its side with its keyboard up, and scrolls.
 const screens = [
     { name: 'a 320 px phone', width: 320, height: 568, scale: 2, phone: true },
     { name: 'a 390 px phone', width: 390, height: 844, scale: 3, phone: true },
     { name: 'a phone on its side', width: 844, height: 390, scale: 3, phone: true, one_line_rejection: true },
+    { name: 'a phone on its side with its keyboard up', width: 844, height: 170, scale: 3, phone: true,
+        one_line_rejection: true, shorter_than_page: true },
     { name: 'a desktop', width: 1280, height: 800, scale: 1, one_line_rejection: true },
     { name: 'a desktop at 200% zoom', width: 640, height: 400, scale: 2 },
 ];
 
-// The words of the console's text that lie on more than one line, and the
-// rejection's lines.  A word may span text nodes: its rects then share
-// their line.
-function text_lines() {
-    const log = document.querySelector('#terminal [role="log"]');
+// The words of the element's text (the console's, the rules) that lie on
+// more than one line, and the rejection's lines.  A word may span text
+// nodes: its rects then share their line.
+function text_lines(selector) {
     const characters = [];
-    const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+    const walker = document.createTreeWalker(document.querySelector(selector), NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
         for (let offset = 0; offset < node.data.length; offset += 1) {
             characters.push([node, offset]);
@@ -346,24 +349,30 @@ function fitting() {
     return {
         text_size: size(document.querySelector('#terminal [role="log"]')),
         line_size: size(document.querySelector('#line')),
+        rules_size: size(document.querySelector('#rules')),
         page_width: document.documentElement.scrollWidth,
         viewport_width: innerWidth,
         wide,
     };
 }
 
-// Whether the status and New game are in the viewport.
-function end_in_view() {
-    const inside = (selector) => {
+// Whether each of the elements is in the viewport, whole.
+function in_view(selectors) {
+    return selectors.every((selector) => {
         const rect = document.querySelector(selector).getBoundingClientRect();
         return rect.width > 0 && rect.height > 0 && rect.top >= 0 && rect.left >= 0
             && rect.bottom <= innerHeight && rect.right <= innerWidth;
-    };
-    return inside('#status') && inside('#new-game');
+    });
 }
 
+// Where the elements are, for a message.
+const where = (tab, selectors) => tab.evaluate((all) => all.map((selector) => {
+    const { top, right, bottom, left } = document.querySelector(selector).getBoundingClientRect();
+    return { top, right, bottom, left };
+}), selectors).then(JSON.stringify);
+
 // Whether the console's last line shows, in the console and the viewport,
-// and the page is no taller than the viewport.
+// and the page's height and the viewport's.
 function newest_in_view() {
     const log = document.querySelector('#terminal [role="log"]');
     const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
@@ -394,7 +403,7 @@ describe(`the page's layout in ${engine}`, () => {
     after(() => server?.stop());
 
     for (const screen of screens) {
-        test(`on ${screen.name} (${screen.width}x${screen.height}) it is legible, wraps at spaces, fits, and keeps the newest line and the end in view`,
+        test(`on ${screen.name} (${screen.width}x${screen.height}) it is legible, wraps at spaces, fits, shows the rules, and keeps the newest line and the end in view`,
             timeout, async (t) => {
                 // Where the engine has no phone or scale, a window of the
                 // screen's size, as near as it comes.
@@ -418,26 +427,32 @@ describe(`the page's layout in ${engine}`, () => {
                         t.diagnostic(`at a scale of 1: ${cannot.scale}`);
                     }
                     await tab.goto(server.url + folder);
+                    await expect_first_prompt(tab);
+                    assert.equal(await tab.evaluate(in_view, ['#rules']), true,
+                        `the rules are in view: ${await where(tab, ['#rules'])}`);
                     await play_documented_game(tab);
                     const fit = await tab.evaluate(fitting);
                     assert.ok(fit.text_size >= 16, `the console's text is ${fit.text_size} px`);
                     assert.ok(fit.line_size >= 16, `the line's text is ${fit.line_size} px`);
+                    assert.ok(fit.rules_size >= 16, `the rules' text is ${fit.rules_size} px`);
+                    assert.equal(fit.viewport_width, screen.width, 'the viewport is the screen\'s width, not zoomed out');
                     assert.ok(fit.page_width <= fit.viewport_width, `the page is ${fit.page_width} px wide`);
                     assert.deepEqual(fit.wide, [], 'nothing is wider than the viewport');
-                    const { broken, rejection_lines } = await tab.evaluate(text_lines);
+                    const { broken, rejection_lines } = await tab.evaluate(text_lines, '#terminal [role="log"]');
                     assert.deepEqual(broken, [], 'no word is broken across lines');
+                    assert.deepEqual((await tab.evaluate(text_lines, '#rules')).broken, [],
+                        'no word of the rules is broken across lines');
                     if (screen.one_line_rejection) {
                         assert.equal(rejection_lines, 1, 'the rejection is one line');
                     }
                     const newest = await tab.evaluate(newest_in_view);
-                    assert.ok(newest.page_height <= newest.viewport_height,
+                    assert.equal(newest.page_height > newest.viewport_height, Boolean(screen.shorter_than_page),
                         `the page is ${newest.page_height} px tall, in ${newest.viewport_height}`);
                     assert.equal(newest.newest, true, 'the console\'s newest line is in view');
-                    const in_view = await tab.wait_for(end_in_view).then(() => true, () => false);
-                    assert.equal(in_view, true, `the status and New game are in view: ${JSON.stringify(
-                        await tab.evaluate(() => ['#status', '#new-game'].map((selector) =>
-                            document.querySelector(selector).getBoundingClientRect())))} in ${screen.width}x${
-                        screen.height}`);
+                    const end = ['#status', '#new-game'];
+                    const end_in_view = await tab.wait_for(in_view, end).then(() => true, () => false);
+                    assert.equal(end_in_view, true, `the status and New game are in view: ${await where(tab, end)} in ${
+                        screen.width}x${screen.height}`);
                 } finally {
                     await context.close();
                 }
