@@ -2,8 +2,8 @@
 // headless Chromium: the bytes that it transfers up to its first prompt,
 // the time from navigation to the first prompt on the screen, fresh and
 // from the service worker's cache, and Lighthouse's scores on a phone and on
-// a desktop, each beside its target.  A measurement, not a test: it exits 0
-// whether or not the targets are met.
+// a desktop, each in a fresh profile, each beside its target.  A
+// measurement, not a test: it exits 0 whether or not the targets are met.
 // MATCHSTICKS_SITE is the built site; Chromium is MATCHSTICKS_CHROMIUM, or
 // found on PATH.
 //   cmake --build build --target web_page_benchmark
@@ -101,12 +101,20 @@ async function load_twice(browser, url, wait_for_worker) {
     }
 }
 
-async function run_lighthouse(port, url, desktop) {
+// Lighthouse in a Chromium of its own, with a fresh profile, as a first
+// visitor meets the page: nothing cached, no worker, no favicon known.
+async function run_lighthouse(url, desktop) {
     // An ES module, found where require finds packages (NODE_PATH too).
     const { default: lighthouse, desktopConfig } = await import(pathToFileURL(require.resolve('lighthouse')));
-    const result = await lighthouse(url, { port, output: 'json', logLevel: 'error' },
-        desktop ? desktopConfig : undefined);
-    return result.lhr;
+    const browser = await start_browser();
+    try {
+        const port = Number(new URL(browser.wsEndpoint()).port);
+        const result = await lighthouse(url, { port, output: 'json', logLevel: 'error' },
+            desktop ? desktopConfig : undefined);
+        return result.lhr;
+    } finally {
+        await browser.close();
+    }
 }
 
 function median(values) {
@@ -220,20 +228,22 @@ async function main() {
     }
     // Compressed, and with GitHub Pages' caching header.
     const server = await serve(process.env.MATCHSTICKS_SITE, { compress: true, cache_control: 'max-age=600' });
-    const browser = await start_browser();
     try {
-        const runs = [];
-        for (let load = 0; load < loads; load += 1) {
-            runs.push(await load_twice(browser, server.url, load === 0 || runs[0].fetched.has_worker));
+        const browser = await start_browser();
+        try {
+            const runs = [];
+            for (let load = 0; load < loads; load += 1) {
+                runs.push(await load_twice(browser, server.url, load === 0 || runs[0].fetched.has_worker));
+            }
+            print_transfers(runs[0].fresh.files, runs[0].fetched.files);
+            print_times(runs.map((run) => run.fresh.time),
+                runs.filter((run) => run.from_worker !== null).map((run) => run.from_worker));
+        } finally {
+            await browser.close();
         }
-        print_transfers(runs[0].fresh.files, runs[0].fetched.files);
-        print_times(runs.map((run) => run.fresh.time), runs.filter((run) => run.from_worker !== null).map((run) => run.from_worker));
-
-        const port = Number(new URL(browser.wsEndpoint()).port);
-        print_lighthouse('mobile', await run_lighthouse(port, server.url, false));
-        print_lighthouse('desktop', await run_lighthouse(port, server.url, true));
+        print_lighthouse('mobile', await run_lighthouse(server.url, false));
+        print_lighthouse('desktop', await run_lighthouse(server.url, true));
     } finally {
-        await browser.close();
         await server.stop();
     }
 }

@@ -162,7 +162,8 @@ if(EMSCRIPTEN_TOOLCHAIN AND RSVG_CONVERT_PROGRAM AND CHROMIUM_PROGRAM AND NODE_P
         WORKING_DIRECTORY ${web_sources} VERBATIM)
     add_custom_target(web_tools ALL DEPENDS ${web_tools}/installed)
     set(web_node ${npm_tools} run ${web_tools} ${CMAKE_COMMAND} -E env NODE_PATH=${web_tools}/node_modules
-        MATCHSTICKS_SITE=${web_site} MATCHSTICKS_CHROMIUM=${CHROMIUM_PROGRAM} ${NODE_PROGRAM})
+        MATCHSTICKS_SITE=${web_site} MATCHSTICKS_CHROMIUM=${CHROMIUM_PROGRAM} MATCHSTICKS_CMAKE=${CMAKE_COMMAND}
+        ${NODE_PROGRAM})
     # The page's cases, each engine a run of all of them.
     file(GLOB web_page_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.test.js)
     add_test(NAME web_page_chromium COMMAND ${web_node} --test ${web_page_tests})

@@ -133,28 +133,31 @@ for (const button of document.querySelectorAll('#keys button')) {
     });
 }
 
+// The line takes nothing more, so it goes, and with its focus a phone's
+// keyboard; New game takes the focus, so that Enter or Space starts the
+// next game, and is brought into view on a screen shorter than the page.
 function game_over() {
     discipline.close();
     status.textContent = 'The game is over.';
+    line.blur();
+    line.hidden = true;
     new_game_button.hidden = false;
     new_game_button.scrollIntoView({ block: 'nearest' });
+    new_game_button.focus({ preventScroll: true });
 }
 
 // Once the game's first text is on the screen and the page has loaded,
 // what only the browser needs: the manifest and the tab's icon, which would
 // take connections from the game's own files on a slow network, and the
 // worker that keeps the page for offline, whose cache holds one version
-// whole.  Some browsers run the page's module only once the page has
+// whole.  Until then the page's icon is an empty one of its own, which
+// costs no request, so that the browser does not ask the host for its
+// favicon.ico.  Some browsers run the page's module only once the page has
 // loaded.
 function after_load() {
-    const links = [['manifest', 'manifest.webmanifest'], ['icon', 'icon.svg', 'image/svg+xml']];
-    for (const [relation, file, type] of links) {
-        const link = Object.assign(document.createElement('link'), { rel: relation, href: `${file}?v=@VERSION@` });
-        if (type) {
-            link.type = type;
-        }
-        document.head.append(link);
-    }
+    document.head.append(Object.assign(document.createElement('link'),
+        { rel: 'manifest', href: 'manifest.webmanifest?v=@VERSION@' }));
+    Object.assign(document.querySelector('link[rel="icon"]'), { type: 'image/svg+xml', href: 'icon.svg?v=@VERSION@' });
     navigator.serviceWorker?.register('service_worker.js');
 }
 
@@ -181,6 +184,7 @@ try {
         new_game_button.hidden = true;
         output.textContent = '';
         discipline.reset();
+        line.hidden = false;
         take_focus();
         game._play_matchsticks();
     });

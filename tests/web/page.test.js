@@ -82,6 +82,19 @@ async function wait_for_game_over(page) {
 
 const focused = (page) => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
 
+// Where the focus is, and whether the line shows.
+const focus_and_line = (page) => page.evaluate(() => ({
+    focused: document.activeElement?.id || document.activeElement?.tagName,
+    line_shown: document.getElementById('line').checkVisibility(),
+}));
+
+// Text as an input method composes it and then commits it, as most phones'
+// keyboards type, through Chromium's own protocol.
+async function compose(page, text) {
+    await page.cdp('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+    await page.cdp('Input.insertText', { text });
+}
+
 // Each keydown's key and whether it was prevented, seen after the page's
 // own handlers, as page.evaluate(() => window.keydowns).
 function watch_keydowns(page) {
@@ -105,35 +118,45 @@ describe(`on a desktop, in ${engine}`, () => {
         await page.press('x');
         await wait_for_game_over(page);
         await expect_screen(page, documented_game);
-        await page.type('1\n');
+        assert.deepEqual(await focus_and_line(page), { focused: 'new-game', line_shown: false },
+            'New game takes the focus from the line, which takes nothing more and goes');
+        await page.type('1');
         await expect_screen(page, documented_game);
+        assert.equal(await game_over(page), true);
         await page.close();
     });
 
     // The keys at the key wait: those that yield a character or are a
-    // function, cursor or editing key end it, unechoed, doing nothing else;
-    // modifiers alone and keys without a character pass.
+    // function, cursor or editing key end it, unechoed, doing nothing else
+    // (Enter and Space do not go on to the New game that takes the focus),
+    // and so does text that an input method composes; modifiers alone and
+    // keys without a character pass.
     const ending_keys = ['F1', 'F5', 'F12', 'F13', 'F24', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End',
         'PageUp', 'PageDown', 'Insert', 'Delete', 'Enter', 'Tab', 'Backspace', 'Escape', 'x', '7', ' '];
     const passing_keys = ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'Dead', 'AudioVolumeUp'];
     const key_wait_cases = [
-        ...ending_keys.map((key) => ({ key, ends: true })),
-        ...passing_keys.map((key) => ({ key, ends: false })),
+        ...ending_keys.map((key) => ({ name: JSON.stringify(key), key, ends: true })),
+        ...passing_keys.map((key) => ({ name: JSON.stringify(key), key, ends: false })),
+        { name: 'text composed by an input method', composed: 'x', ends: true },
     ];
-    for (const { key, ends } of key_wait_cases) {
-        test(`at the key wait, ${JSON.stringify(key)} ${ends ? 'ends it, unechoed, with its default prevented' : 'passes'}`,
-            { ...timeout, skip: cannot.press(key) ?? false }, async () => {
+    for (const { name, key, composed, ends } of key_wait_cases) {
+        const skip = (composed ? cannot.cdp : cannot.press(key)) ?? false;
+        test(`at the key wait, ${name} ${ends ? 'ends it, unechoed, with its default prevented, and New game takes the focus' : 'passes'}`,
+            { ...timeout, skip }, async () => {
                 const page = await open_game();
                 await enter(page, '4 4 4 4', quick_win);
                 await watch_keydowns(page);
-                await page.press(key);
+                await (composed ? compose(page, composed) : page.press(key));
                 if (ends) {
                     await wait_for_game_over(page);
                     await expect_screen(page, quick_win);
-                    const keydowns = await page.evaluate(() => window.keydowns);
-                    assert.deepEqual(keydowns.filter((keydown) => keydown.key === key),
-                        [{ key, prevented: true }], 'nothing else is done with the key');
-                    assert.equal(await focused(page), 'line', 'the focus stays where it was');
+                    if (key) {
+                        const keydowns = await page.evaluate(() => window.keydowns);
+                        assert.deepEqual(keydowns.filter((keydown) => keydown.key === key),
+                            [{ key, prevented: true }], 'nothing else is done with the key');
+                    }
+                    assert.equal(await game_over(page), true, 'the key starts no new game');
+                    assert.equal(await focused(page), 'new-game');
                 } else {
                     assert.equal(await game_over(page), false, `${key} alone passes`);
                     await page.press('x');
@@ -144,20 +167,31 @@ describe(`on a desktop, in ${engine}`, () => {
             });
     }
 
-    test('New game shows only after the end, and starts from the banner', timeout, async () => {
-        const page = await open_game();
-        await enter(page, '4 4 4', [...banner, remaining(21), `${prompt}4 4 4`, takes(1), remaining(16),
-            `${prompt}${takes(1)}`, remaining(11), `${prompt}${takes(1)}`, remaining(6), prompt]);
-        assert.equal(await game_over(page), false);
-        await page.press('Control+D');
-        await wait_for_game_over(page);
-        await page.click('#new-game');
-        await expect_screen(page, first_prompt);
-        assert.equal(await game_over(page), false);
-        assert.equal(await focused(page), 'line');
-        await enter(page, '1', [...first_prompt.slice(0, -1), `${prompt}1`, takes(4), remaining(16), prompt]);
-        await page.close();
-    });
+    // New game, which has the focus once the game has ended, by the mouse
+    // and by the keys that press a button.
+    const new_game_presses = [
+        { by: 'a click', press: (page) => page.click('#new-game') },
+        { by: 'Enter', press: (page) => page.press('Enter') },
+        { by: 'Space', press: (page) => page.press(' ') },
+    ];
+    for (const { by, press } of new_game_presses) {
+        test(`New game shows only after the end, with the focus and without the line; ${by} starts a game from the banner, its line focused`,
+            timeout, async () => {
+                const page = await open_game();
+                await enter(page, '4 4 4', [...banner, remaining(21), `${prompt}4 4 4`, takes(1), remaining(16),
+                    `${prompt}${takes(1)}`, remaining(11), `${prompt}${takes(1)}`, remaining(6), prompt]);
+                assert.equal(await game_over(page), false);
+                await page.press('Control+D');
+                await wait_for_game_over(page);
+                assert.deepEqual(await focus_and_line(page), { focused: 'new-game', line_shown: false });
+                await press(page);
+                await expect_screen(page, first_prompt);
+                assert.equal(await game_over(page), false);
+                assert.deepEqual(await focus_and_line(page), { focused: 'line', line_shown: true });
+                await enter(page, '1', [...first_prompt.slice(0, -1), `${prompt}1`, takes(4), remaining(16), prompt]);
+                await page.close();
+            });
+    }
 
     test('New game starts clean: nothing typed ahead for the last game plays in the next', timeout, async () => {
         const page = await open_game();
@@ -180,8 +214,8 @@ describe(`on a desktop, in ${engine}`, () => {
         });
 
     // The read rules as at a console, each from the first prompt; a step is
-    // a key, or { paste } for pasted text.  shown is the screen before the
-    // last step.
+    // a key, { paste } for pasted text or { composed } for text that an
+    // input method composes.  shown is the screen before the last step.
     const read_cases = [
         { name: 'Backspace edits the line', steps: ['5', 'Backspace', '1', 'Enter'],
             lines: [`${prompt}1`, takes(4), remaining(16), prompt] },
@@ -200,6 +234,8 @@ describe(`on a desktop, in ${engine}`, () => {
             lines: [`${prompt}abc 1`, invalid, remaining(21), prompt] },
         { name: 'cursor and function keys edit nothing', steps: ['3', 'ArrowLeft', 'F2', 'Home', 'Delete', 'Enter'],
             lines: [`${prompt}3`, takes(2), remaining(16), prompt] },
+        { name: 'text composed by an input method is typed on the line', steps: [{ composed: '2' }, 'Enter'],
+            lines: [`${prompt}2`, takes(3), remaining(16), prompt] },
         { name: 'pasted lines are lines as typed', steps: [{ paste: '1\n2' }, 'Enter'], shown: [`${prompt}1`,
             takes(4), remaining(16), `${prompt}2`], lines: [`${prompt}1`, takes(4), remaining(16), `${prompt}2`,
             takes(3), remaining(11), prompt] },
@@ -224,13 +260,20 @@ describe(`on a desktop, in ${engine}`, () => {
             ends: true },
     ];
     for (const { name, steps, shown, lines, ends } of read_cases) {
-        test(name, timeout, async () => {
+        const skip = steps.some((step) => step.composed) ? cannot.cdp ?? false : false;
+        test(name, { ...timeout, skip }, async () => {
             const page = await open_game();
             for (const [index, step] of steps.entries()) {
                 if (shown && index === steps.length - 1) {
                     await expect_screen(page, [...banner, remaining(21), ...shown]);
                 }
-                await (step.paste === undefined ? page.press(step) : page.paste(step.paste));
+                if (step.paste !== undefined) {
+                    await page.paste(step.paste);
+                } else if (step.composed !== undefined) {
+                    await compose(page, step.composed);
+                } else {
+                    await page.press(step);
+                }
             }
             await expect_screen(page, [...banner, remaining(21), ...lines]);
             if (ends) {
@@ -266,7 +309,7 @@ describe(`on a desktop, in ${engine}`, () => {
         await page.close();
     });
 
-    test('a screen reader gets the game\'s text as a log, the line by its label, and every control by its name',
+    test('a screen reader gets the game\'s text as a log, the line by its label, every control by its name, and the rules outside the console',
         timeout, async () => {
             const page = await open_game();
             await enter(page, '1', [...first_prompt.slice(0, -1), `${prompt}1`, takes(4), remaining(16), prompt]);
@@ -283,6 +326,8 @@ describe(`on a desktop, in ${engine}`, () => {
                     line: { label: line.getAttribute('aria-label'), in_log: logs[0]?.contains(line) },
                     keys: name(document.getElementById('keys')),
                     buttons: [...document.querySelectorAll('button')].map(name),
+                    texts: [...document.querySelectorAll('main p')].filter((text) => text.textContent
+                        && text.checkVisibility() && !text.closest('#terminal')).map((text) => text.textContent),
                 };
             });
             assert.equal(read.lang, 'en');
@@ -292,6 +337,8 @@ describe(`on a desktop, in ${engine}`, () => {
             assert.equal(read.line.label, 'Your input');
             assert.equal(read.keys, 'Keys');
             assert.deepEqual(read.buttons, ['1', '2', '3', '4', 'Backspace', 'Enter', 'New game']);
+            assert.deepEqual(read.texts,
+                ['Take 1 to 4 matchsticks a turn; the one left to take the last matchstick loses.']);
             await page.close();
         });
 
@@ -329,6 +376,18 @@ describe(`on a desktop, in ${engine}`, () => {
             assert.equal(inline_scripts, 0);
             await page.close();
         });
+
+    // As the browser reads the attributes, which drops a value that it does
+    // not know; WebKitGTK has no enterKeyHint to read it by.
+    test('the line asks a phone\'s keyboard for digits, with a key that sends', timeout, async () => {
+        const page = await open_game();
+        assert.deepEqual(await page.evaluate(() => {
+            const line = document.getElementById('line');
+            return { mode: line.inputMode,
+                enter: 'enterKeyHint' in line ? line.enterKeyHint : line.getAttribute('enterkeyhint') };
+        }), { mode: 'numeric', enter: 'send' });
+        await page.close();
+    });
 
     test('the policy stops an inline script', timeout, async () => {
         const page = await open_game();
@@ -384,6 +443,23 @@ describe(`on a phone, in ${engine}`, { skip: cannot.phone ?? false }, () => {
             assert.equal(await page.evaluate(() => window.line_focused), 0, 'the line never took the focus');
             assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), true,
                 'the page fits the phone\'s width');
+            await page.close();
+        });
+
+    test('at the end the line goes, and with its focus the phone\'s keyboard; New game takes the focus, and the next game\'s line waits for a tap',
+        timeout, async () => {
+            const page = await open_game({ phone: true });
+            await page.tap('#line');
+            assert.equal(await focused(page), 'line');
+            await enter(page, '4 4 4 4', quick_win);
+            await tap_key(page, '1');
+            await wait_for_game_over(page);
+            assert.deepEqual(await focus_and_line(page), { focused: 'new-game', line_shown: false });
+            await page.tap('#new-game');
+            await expect_screen(page, first_prompt);
+            const next = await focus_and_line(page);
+            assert.equal(next.line_shown, true);
+            assert.notEqual(next.focused, 'line', 'the phone\'s keyboard stays down');
             await page.close();
         });
 

@@ -1,12 +1,14 @@
-// The page as a site that a phone keeps: after one visit it plays with no
-// network, a browser can install it, a new build replaces the old one whole,
-// and it fits the screens of phones and desktops.  MATCHSTICKS_SITE is the
-// built site, MATCHSTICKS_ENGINE the engine that plays it (chromium, the
-// default, firefox or webkit).  The site is served under a folder of the
-// host, as a project's pages are.
+// The page as a site that a phone keeps: a first visit logs no error, after
+// one visit it plays with no network, a browser can install it, a new build
+// replaces the old one whole and a broken one does not replace it, and it
+// fits the screens of phones and desktops.  MATCHSTICKS_SITE is the built
+// site, MATCHSTICKS_ENGINE the engine that plays it (chromium, the default,
+// firefox or webkit), MATCHSTICKS_CMAKE the cmake that builds sites anew
+// (else cmake on PATH).  The site is served under a folder of the host, as
+// a project's pages are, and the host answers 404 for what it lacks.
 
 const assert = require('node:assert/strict');
-const crypto = require('node:crypto');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -23,6 +25,7 @@ const no_layout_shift = {
     webkit: 'WebKit reports no layout-shift entries',
 }[engine];
 const site = path.resolve(process.env.MATCHSTICKS_SITE);
+const sources = path.join(__dirname, '..', '..', 'web');
 const folder = 'games/matchsticks/';
 
 // The documented game: each line typed, and the screen's last lines then.
@@ -47,19 +50,46 @@ after(async () => {
     fs.rmSync(temporary, { recursive: true, force: true });
 });
 
-// A host's root with a copy of the site in its folder.
+// A host's root, a folder of its own, with a copy of the site in its folder.
 function host(name) {
-    const root = path.join(temporary, name);
+    const root = fs.mkdtempSync(path.join(temporary, `${name}-`));
     fs.cpSync(site, path.join(root, folder), { recursive: true });
     return root;
 }
 
-// The site's version token, as its page names it.
+// A host's root with a site built anew in its folder, as the build makes
+// it (site.cmake), of the page's sources and the built site's other files
+// (the game, the icons), each as change(name, contents) gives it, or as it
+// is where that gives undefined.
+function build(name, change = () => undefined) {
+    const root = fs.mkdtempSync(path.join(temporary, `${name}-`));
+    const inputs = `${root}-inputs`;
+    fs.mkdirSync(inputs);
+    const files = fs.readdirSync(site).map((file) => {
+        const source = fs.existsSync(path.join(sources, file)) ? path.join(sources, file) : path.join(site, file);
+        const contents = fs.readFileSync(source);
+        fs.writeFileSync(path.join(inputs, file), change(file, contents) ?? contents);
+        return path.join(inputs, file);
+    });
+    execFileSync(process.env.MATCHSTICKS_CMAKE ?? 'cmake', [`-DINPUTS=${files.join(';')}`,
+        `-DSITE=${path.join(root, folder)}`, '-P', path.join(sources, 'site.cmake')], { stdio: 'pipe' });
+    return root;
+}
+
+// A build marked as build: its script and its style say which it is.
+function marked_build(build_name) {
+    return build(`build-${build_name}`, (file, contents) => ({
+        'page.js': `${contents}\ndocument.documentElement.dataset.build = '${build_name}';\n`,
+        'page.css': `${contents}\n:root {\n  --build: ${build_name};\n}\n`,
+    })[file]);
+}
+
+// The site's version, as its page names it.
 function version_of(root) {
     const page = fs.readFileSync(path.join(root, folder, 'index.html'), 'utf8');
-    const token = page.match(/\?v=([0-9a-f]{12})\b/)?.[1];
-    assert.ok(token, 'the page names its files with their version');
-    return token;
+    const version = page.match(/data-version="([0-9a-f]{12})"/)?.[1];
+    assert.ok(version, 'the page names its version');
+    return version;
 }
 
 async function expect_first_prompt(tab) {
@@ -89,28 +119,89 @@ function worker_ready(tab) {
     ]));
 }
 
-describe(`the site in ${engine}`, () => {
-    test('after one visit it loads and plays the documented game with no network', timeout, async (t) => {
-        const server = await serve(host('offline'));
-        const context = await browser.context();
-        try {
-            const tab = await context.open();
-            await tab.goto(server.url + folder);
-            await expect_first_prompt(tab);
-            assert.equal(await worker_ready(tab), true, 'the page has an active service worker within 10 s');
-            await server.stop();
-            if (cannot.offline) {
-                t.diagnostic(`only the server is stopped: ${cannot.offline}`);
-            } else {
-                await tab.set_offline(true);
-            }
-            await tab.reload();
-            await play_documented_game(tab);
-        } finally {
-            await context.close();
-            await server.stop().catch(() => {});
+// Has the page's worker look for a new version on the server, and says
+// whether the worker that it found installed (it may then wait, or take
+// over at once where no page is the old one's), once it has or has failed
+// to within 10 s.
+function update_installed(tab) {
+    return tab.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        const found = new Promise((resolve) => {
+            registration.addEventListener('updatefound', () => resolve(registration.installing), { once: true });
+        });
+        await registration.update().catch(() => {});
+        const deadline = Date.now() + 10000;
+        const worker = await Promise.race([found, new Promise((resolve) => { setTimeout(resolve, 10000); })]);
+        if (!worker) {
+            return 'no new worker found';
         }
+        while (worker.state === 'installing' && Date.now() < deadline) {
+            await new Promise((resolve) => { setTimeout(resolve, 50); });
+        }
+        return worker.state === 'installing' ? 'still installing' : worker.state !== 'redundant';
     });
+}
+
+// The build that the tab shows, of builds (each build's version by its
+// name), failing unless it is one whole.
+async function build_shown(tab, builds, when) {
+    await expect_first_prompt(tab);
+    const shown = await tab.evaluate(() => ({
+        page: document.documentElement.dataset.version,
+        script: document.documentElement.dataset.build,
+        style: getComputedStyle(document.documentElement).getPropertyValue('--build').trim(),
+    }));
+    const whole = builds[shown.script] === shown.page && shown.style === shown.script;
+    assert.ok(whole, `${when}: one build whole, not the page of ${shown.page}, its script of ${
+        shown.script} and its style of ${shown.style}`);
+    return shown.script;
+}
+
+describe(`the site in ${engine}`, () => {
+    test('a first visit logs no error, nor do two games, on a host that answers 404 for what it lacks',
+        { ...timeout, skip: cannot.problems ?? false }, async () => {
+            const server = await serve(host('first-visit'));
+            const context = await browser.context();
+            try {
+                const tab = await context.open();
+                await tab.goto(server.url + folder);
+                await play_documented_game(tab);
+                assert.equal(await worker_ready(tab), true, 'the page has an active service worker within 10 s');
+                await tab.press('Enter');
+                await play_documented_game(tab);
+                assert.deepEqual(tab.problems, []);
+            } finally {
+                await context.close();
+                await server.stop();
+            }
+        });
+
+    // The page opened offline by each address that leads to it: its folder,
+    // its name, and with a query, as a shared link may have.
+    for (const address of ['', 'index.html', '?from=a-shared-link']) {
+        test(`after one visit it loads by ${JSON.stringify(folder + address)} and plays the documented game with no network`,
+            timeout, async (t) => {
+                const server = await serve(host('offline'));
+                const context = await browser.context();
+                try {
+                    const tab = await context.open();
+                    await tab.goto(server.url + folder);
+                    await expect_first_prompt(tab);
+                    assert.equal(await worker_ready(tab), true, 'the page has an active service worker within 10 s');
+                    await server.stop();
+                    if (cannot.offline) {
+                        t.diagnostic(`only the server is stopped: ${cannot.offline}`);
+                    } else {
+                        await tab.set_offline(true);
+                    }
+                    await tab.goto(server.url + folder + address);
+                    await play_documented_game(tab);
+                } finally {
+                    await context.close();
+                    await server.stop().catch(() => {});
+                }
+            });
+    }
 
     test('a browser can install it: its manifest, icons, touch icon and theme colour', timeout, async () => {
         const server = await serve(host('install'));
@@ -200,40 +291,22 @@ describe(`the site in ${engine}`, () => {
         }
     });
 
+    // A build of the site is another version whenever the contents of any
+    // one of its files change, and no other.
+    test('the site\'s version changes with the contents of any one file, and only then', timeout, () => {
+        const version = version_of(build('version'));
+        assert.equal(version_of(build('version-again')), version, 'the same files make the same version');
+        const names = fs.readdirSync(site);
+        const unchanged = names.filter((name) => version_of(build(`version-${name}`,
+            (file, contents) => (file === name ? Buffer.concat([contents, Buffer.from('\n')]) : undefined))) === version);
+        assert.deepEqual(unchanged, [], 'files whose change leaves the version as it was');
+    });
+
     test('a new build deployed to the same address loads whole, and once the page is reopened',
         timeout, async () => {
-            const root_a = host('update-a');
-            const old_version = version_of(root_a);
-            const new_version = crypto.createHash('sha256').update(old_version).digest('hex').slice(0, 12);
-            const mark = (root, build, version) => {
-                const copy = path.join(root, folder);
-                fs.appendFileSync(path.join(copy, 'page.js'), `\ndocument.documentElement.dataset.build = '${build}';\n`);
-                fs.appendFileSync(path.join(copy, 'page.css'), `\n:root {\n  --build: ${build};\n}\n`);
-                for (const name of fs.readdirSync(copy)) {
-                    if (/\.(html|js|mjs|css|webmanifest|svg)$/.test(name)) {
-                        const file = path.join(copy, name);
-                        fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replaceAll(old_version, version));
-                    }
-                }
-            };
-            mark(root_a, 'a', old_version);
-            const root_b = host('update-b');
-            mark(root_b, 'b', new_version);
-            const builds = { a: old_version, b: new_version };
-
-            // The build that the tab shows, failing unless it is one whole.
-            const build_shown = async (tab, when) => {
-                await expect_first_prompt(tab);
-                const shown = await tab.evaluate(() => ({
-                    page: document.documentElement.dataset.version,
-                    script: document.documentElement.dataset.build,
-                    style: getComputedStyle(document.documentElement).getPropertyValue('--build').trim(),
-                }));
-                const whole = builds[shown.script] === shown.page && shown.style === shown.script;
-                assert.ok(whole, `${when}: one build whole, not the page of ${shown.page}, its script of ${
-                    shown.script} and its style of ${shown.style}`);
-                return shown.script;
-            };
+            const root_a = marked_build('a');
+            const root_b = marked_build('b');
+            const builds = { a: version_of(root_a), b: version_of(root_b) };
 
             const server = await serve(root_a, { cache_control: 'max-age=600' });
             const context = await browser.context();
@@ -241,69 +314,97 @@ describe(`the site in ${engine}`, () => {
                 const url = server.url + folder;
                 const first = await context.open();
                 await first.goto(url);
-                assert.equal(await build_shown(first, 'the first visit'), 'a');
+                assert.equal(await build_shown(first, builds, 'the first visit'), 'a');
                 assert.equal(await worker_ready(first), true, 'the page has an active service worker within 10 s');
                 await first.reload();
-                assert.equal(await build_shown(first, 'a reload'), 'a');
+                assert.equal(await build_shown(first, builds, 'a reload'), 'a');
 
                 server.serve_from(root_b);
                 await first.reload();
-                assert.equal(await build_shown(first, 'a reload once the new build is out'), 'a');
-                // The new build's worker, installed and waiting.
-                const installed = await first.evaluate(async () => {
-                    const registration = await navigator.serviceWorker.getRegistration();
-                    await registration.update().catch(() => {});
-                    const deadline = Date.now() + 10000;
-                    while (registration.installing && Date.now() < deadline) {
-                        await new Promise((resolve) => { setTimeout(resolve, 50); });
-                    }
-                    return registration.installing === null;
-                });
-                assert.equal(installed, true, 'the new build\'s worker installs within 10 s');
+                assert.equal(await build_shown(first, builds, 'a reload once the new build is out'), 'a');
+                assert.equal(await update_installed(first), true, 'the new build\'s worker installs within 10 s');
                 await first.reload();
-                assert.equal(await build_shown(first, 'a reload with the new build installed'), 'a',
+                assert.equal(await build_shown(first, builds, 'a reload with the new build installed'), 'a',
                     'an open page keeps its build until every tab of it is closed');
                 const second = await context.open();
                 await second.goto(url);
-                assert.equal(await build_shown(second, 'a second tab'), 'a',
+                assert.equal(await build_shown(second, builds, 'a second tab'), 'a',
                     'a second tab, with the first still open, opens the build of the first');
 
                 await first.close();
                 await second.close();
                 const reopened = await context.open();
                 await reopened.goto(url);
-                assert.equal(await build_shown(reopened, 'the page reopened'), 'b',
+                assert.equal(await build_shown(reopened, builds, 'the page reopened'), 'b',
                     'the page reopened is the new build');
                 await reopened.reload();
-                assert.equal(await build_shown(reopened, 'a reload of the reopened page'), 'b');
+                assert.equal(await build_shown(reopened, builds, 'a reload of the reopened page'), 'b');
                 const caches = await reopened.evaluate(() => caches.keys());
                 assert.deepEqual(caches.filter((name) => name.startsWith('matchsticks-')),
-                    [`matchsticks-${new_version}`], 'the old build\'s cache is gone');
+                    [`matchsticks-${builds.b}`], 'the old build\'s cache is gone');
             } finally {
                 await context.close();
                 await server.stop();
             }
         });
+
+    // A deploy caught half done, which the worker must not install: a file
+    // of the new build answers 404, or the page is still the old build's.
+    const broken_deploys = [
+        { name: 'a file answers 404', spoil: (copy) => fs.rmSync(path.join(copy, 'matchsticks.wasm')) },
+        { name: 'the page is of the old build',
+            spoil: (copy, old_copy) => fs.copyFileSync(path.join(old_copy, 'index.html'), path.join(copy, 'index.html')) },
+    ];
+    for (const { name, spoil } of broken_deploys) {
+        test(`a new build of which ${name} is not installed, and the build in use goes on`, timeout, async () => {
+            const root_a = marked_build('a');
+            const root_b = marked_build('b');
+            const builds = { a: version_of(root_a), b: version_of(root_b) };
+            spoil(path.join(root_b, folder), path.join(root_a, folder));
+            const server = await serve(root_a, { cache_control: 'max-age=600' });
+            const context = await browser.context();
+            try {
+                const url = server.url + folder;
+                const first = await context.open();
+                await first.goto(url);
+                assert.equal(await build_shown(first, builds, 'the first visit'), 'a');
+                assert.equal(await worker_ready(first), true, 'the page has an active service worker within 10 s');
+                server.serve_from(root_b);
+                assert.equal(await update_installed(first), false, 'the new build\'s worker is not installed');
+                await first.close();
+                const reopened = await context.open();
+                await reopened.goto(url);
+                assert.equal(await build_shown(reopened, builds, 'the page reopened'), 'a');
+                await play_documented_game(reopened);
+            } finally {
+                await context.close();
+                await server.stop();
+            }
+        });
+    }
 });
 
 // The screens that the page must fit: phones upright and on their side,
 // a desktop, and a desktop at 200% zoom (640x400 CSS px at twice the
-// pixels).  one_line_rejection where the rejection fits on one line.
+// pixels).  one_line_rejection where the rejection fits on one line;
+// shorter_than_page where the page cannot fit the screen's height, as a
+// phone on its side with its keyboard up, and scrolls.
 const screens = [
     { name: 'a 320 px phone', width: 320, height: 568, scale: 2, phone: true },
     { name: 'a 390 px phone', width: 390, height: 844, scale: 3, phone: true },
     { name: 'a phone on its side', width: 844, height: 390, scale: 3, phone: true, one_line_rejection: true },
+    { name: 'a phone on its side with its keyboard up', width: 844, height: 170, scale: 3, phone: true,
+        one_line_rejection: true, shorter_than_page: true },
     { name: 'a desktop', width: 1280, height: 800, scale: 1, one_line_rejection: true },
     { name: 'a desktop at 200% zoom', width: 640, height: 400, scale: 2 },
 ];
 
-// The words of the console's text that lie on more than one line, and the
-// rejection's lines.  A word may span text nodes: its rects then share
-// their line.
-function text_lines() {
-    const log = document.querySelector('#terminal [role="log"]');
+// The words of the element's text (the console's, the rules) that lie on
+// more than one line, and the rejection's lines.  A word may span text
+// nodes: its rects then share their line.
+function text_lines(selector) {
     const characters = [];
-    const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+    const walker = document.createTreeWalker(document.querySelector(selector), NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
         for (let offset = 0; offset < node.data.length; offset += 1) {
             characters.push([node, offset]);
@@ -346,24 +447,30 @@ function fitting() {
     return {
         text_size: size(document.querySelector('#terminal [role="log"]')),
         line_size: size(document.querySelector('#line')),
+        rules_size: size(document.querySelector('#rules')),
         page_width: document.documentElement.scrollWidth,
         viewport_width: innerWidth,
         wide,
     };
 }
 
-// Whether the status and New game are in the viewport.
-function end_in_view() {
-    const inside = (selector) => {
+// Whether each of the elements is in the viewport, whole.
+function in_view(selectors) {
+    return selectors.every((selector) => {
         const rect = document.querySelector(selector).getBoundingClientRect();
         return rect.width > 0 && rect.height > 0 && rect.top >= 0 && rect.left >= 0
             && rect.bottom <= innerHeight && rect.right <= innerWidth;
-    };
-    return inside('#status') && inside('#new-game');
+    });
 }
 
+// Where the elements are, for a message.
+const where = (tab, selectors) => tab.evaluate((all) => all.map((selector) => {
+    const { top, right, bottom, left } = document.querySelector(selector).getBoundingClientRect();
+    return { top, right, bottom, left };
+}), selectors).then(JSON.stringify);
+
 // Whether the console's last line shows, in the console and the viewport,
-// and the page is no taller than the viewport.
+// and the page's height and the viewport's.
 function newest_in_view() {
     const log = document.querySelector('#terminal [role="log"]');
     const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
@@ -394,7 +501,7 @@ describe(`the page's layout in ${engine}`, () => {
     after(() => server?.stop());
 
     for (const screen of screens) {
-        test(`on ${screen.name} (${screen.width}x${screen.height}) it is legible, wraps at spaces, fits, and keeps the newest line and the end in view`,
+        test(`on ${screen.name} (${screen.width}x${screen.height}) it is legible, wraps at spaces, fits, shows the rules, and keeps the newest line and the end in view`,
             timeout, async (t) => {
                 // Where the engine has no phone or scale, a window of the
                 // screen's size, as near as it comes.
@@ -418,26 +525,32 @@ describe(`the page's layout in ${engine}`, () => {
                         t.diagnostic(`at a scale of 1: ${cannot.scale}`);
                     }
                     await tab.goto(server.url + folder);
+                    await expect_first_prompt(tab);
+                    assert.equal(await tab.evaluate(in_view, ['#rules']), true,
+                        `the rules are in view: ${await where(tab, ['#rules'])}`);
                     await play_documented_game(tab);
                     const fit = await tab.evaluate(fitting);
                     assert.ok(fit.text_size >= 16, `the console's text is ${fit.text_size} px`);
                     assert.ok(fit.line_size >= 16, `the line's text is ${fit.line_size} px`);
+                    assert.ok(fit.rules_size >= 16, `the rules' text is ${fit.rules_size} px`);
+                    assert.equal(fit.viewport_width, screen.width, 'the viewport is the screen\'s width, not zoomed out');
                     assert.ok(fit.page_width <= fit.viewport_width, `the page is ${fit.page_width} px wide`);
                     assert.deepEqual(fit.wide, [], 'nothing is wider than the viewport');
-                    const { broken, rejection_lines } = await tab.evaluate(text_lines);
+                    const { broken, rejection_lines } = await tab.evaluate(text_lines, '#terminal [role="log"]');
                     assert.deepEqual(broken, [], 'no word is broken across lines');
+                    assert.deepEqual((await tab.evaluate(text_lines, '#rules')).broken, [],
+                        'no word of the rules is broken across lines');
                     if (screen.one_line_rejection) {
                         assert.equal(rejection_lines, 1, 'the rejection is one line');
                     }
                     const newest = await tab.evaluate(newest_in_view);
-                    assert.ok(newest.page_height <= newest.viewport_height,
+                    assert.equal(newest.page_height > newest.viewport_height, Boolean(screen.shorter_than_page),
                         `the page is ${newest.page_height} px tall, in ${newest.viewport_height}`);
                     assert.equal(newest.newest, true, 'the console\'s newest line is in view');
-                    const in_view = await tab.wait_for(end_in_view).then(() => true, () => false);
-                    assert.equal(in_view, true, `the status and New game are in view: ${JSON.stringify(
-                        await tab.evaluate(() => ['#status', '#new-game'].map((selector) =>
-                            document.querySelector(selector).getBoundingClientRect())))} in ${screen.width}x${
-                        screen.height}`);
+                    const end = ['#status', '#new-game'];
+                    const end_in_view = await tab.wait_for(in_view, end).then(() => true, () => false);
+                    assert.equal(end_in_view, true, `the status and New game are in view: ${await where(tab, end)} in ${
+                        screen.width}x${screen.height}`);
                 } finally {
                     await context.close();
                 }
