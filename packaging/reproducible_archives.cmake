@@ -23,10 +23,9 @@ else()
 endif()
 
 # The files and folders staged for the package, by their names in the
-# archive, in the order of their names' bytes.
+# archive, in the order of their names' bytes, as file(GLOB) sorts them.
 function(staged_members variable)
     file(GLOB_RECURSE members RELATIVE ${top} LIST_DIRECTORIES ${ARGN} ${CPACK_TEMPORARY_DIRECTORY}/*)
-    list(SORT members)
     set(${variable} ${members} PARENT_SCOPE)
 endfunction()
 
