@@ -1,14 +1,14 @@
 # Run by CPack on each package that it has made (CPACK_POST_BUILD_SCRIPTS),
 # before it copies the package into the build folder: makes the archives
 # the same byte for byte wherever, whenever and by whomever they are built.
-# CPack lists an archive's members in the order in which the file system
-# lists the folders, records the builder's user as their owner, gives the
-# .deb's own members the modes that the umask leaves, and writes a .zip's
-# times in the local time zone.  So each archive is written again with the
-# same members and modes: the .tar.gz with GNU tar, its members in the
-# order of their names, owned by root, and with SOURCE_DATE_EPOCH as their
-# time where it is set; the .zip with Info-ZIP's zip, in the order of the
-# names, with the times in UTC and no owners; the .deb with its members
+# CPack lists the members of a .tar.gz or a .zip in the order in which the
+# file system lists the folders, with the builder's user as their owner,
+# and gives the .deb's own members the modes that the umask leaves.  So
+# each archive is written again with the same members and modes: the
+# .tar.gz with GNU tar, its members in the order of their names, owned by
+# root, and with SOURCE_DATE_EPOCH as their time where it is set; the .zip
+# with Info-ZIP's zip, in the order of the names, with no owners, and its
+# times, which zip writes in local time, in UTC; the .deb with its members
 # rw-r--r--, as dpkg-deb makes them.  The .rpm is left as rpmbuild makes
 # it.  Without GNU tar or zip, the archive is left as CPack made it.
 
