@@ -146,6 +146,14 @@ function game_over() {
     new_game_button.focus({ preventScroll: true });
 }
 
+// The key that ended the key wait, held down, repeats on New game once it
+// has the focus; only a new press starts a game.
+new_game_button.addEventListener('keydown', (event) => {
+    if (event.repeat) {
+        event.preventDefault();
+    }
+});
+
 // Once the game's first text is on the screen and the page has loaded,
 // what only the browser needs: the manifest and the tab's icon, which would
 // take connections from the game's own files on a slow network, and the

@@ -167,6 +167,33 @@ describe(`on a desktop, in ${engine}`, () => {
             });
     }
 
+    // A key held at the key wait goes on as the keyboard repeats it, on the
+    // New game that has the focus by then: Enter presses a button as it
+    // goes down, Space as it comes up.  Only a new press starts a game.
+    const held_keys = [
+        { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' },
+        { key: ' ', code: 'Space', windowsVirtualKeyCode: 32, text: ' ' },
+    ];
+    for (const held of held_keys) {
+        test(`at the key wait, ${JSON.stringify(held.key)} held down ends it, and its repeats start no new game`,
+            { ...timeout, skip: cannot.cdp ?? false }, async () => {
+                const page = await open_game();
+                await enter(page, '4 4 4 4', quick_win);
+                await page.cdp('Input.dispatchKeyEvent', { type: 'keyDown', ...held });
+                await wait_for_game_over(page);
+                for (let repeat = 0; repeat < 3; repeat += 1) {
+                    await page.cdp('Input.dispatchKeyEvent', { type: 'keyDown', autoRepeat: true, ...held });
+                }
+                await page.cdp('Input.dispatchKeyEvent', { type: 'keyUp', ...held, text: undefined });
+                await expect_screen(page, quick_win);
+                assert.equal(await game_over(page), true, 'the held key starts no new game');
+                assert.equal(await focused(page), 'new-game');
+                await page.press(held.key);
+                await expect_screen(page, first_prompt);
+                await page.close();
+            });
+    }
+
     // New game, which has the focus once the game has ended, by the mouse
     // and by the keys that press a button.
     const new_game_presses = [
