@@ -302,24 +302,37 @@ describe(`the site in ${engine}`, () => {
         assert.deepEqual(unchanged, [], 'files whose change leaves the version as it was');
     });
 
+    // Two builds, a and b, for one address with max-age=600, b as spoil(b's
+    // folder, a's folder) leaves it: a served and visited once in a context
+    // of its own, until its worker is active; then run({ deploy_b, context,
+    // url, first, builds }), deploy_b serving b in a's place.
+    async function with_two_builds(run, spoil = () => {}) {
+        const root_a = marked_build('a');
+        const root_b = marked_build('b');
+        const builds = { a: version_of(root_a), b: version_of(root_b) };
+        spoil(path.join(root_b, folder), path.join(root_a, folder));
+        const server = await serve(root_a, { cache_control: 'max-age=600' });
+        const context = await browser.context();
+        try {
+            const url = server.url + folder;
+            const first = await context.open();
+            await first.goto(url);
+            assert.equal(await build_shown(first, builds, 'the first visit'), 'a');
+            assert.equal(await worker_ready(first), true, 'the page has an active service worker within 10 s');
+            await run({ deploy_b: () => server.serve_from(root_b), context, url, first, builds });
+        } finally {
+            await context.close();
+            await server.stop();
+        }
+    }
+
     test('a new build deployed to the same address loads whole, and once the page is reopened',
         timeout, async () => {
-            const root_a = marked_build('a');
-            const root_b = marked_build('b');
-            const builds = { a: version_of(root_a), b: version_of(root_b) };
-
-            const server = await serve(root_a, { cache_control: 'max-age=600' });
-            const context = await browser.context();
-            try {
-                const url = server.url + folder;
-                const first = await context.open();
-                await first.goto(url);
-                assert.equal(await build_shown(first, builds, 'the first visit'), 'a');
-                assert.equal(await worker_ready(first), true, 'the page has an active service worker within 10 s');
+            await with_two_builds(async ({ deploy_b, context, url, first, builds }) => {
                 await first.reload();
                 assert.equal(await build_shown(first, builds, 'a reload'), 'a');
 
-                server.serve_from(root_b);
+                deploy_b();
                 await first.reload();
                 assert.equal(await build_shown(first, builds, 'a reload once the new build is out'), 'a');
                 assert.equal(await update_installed(first), true, 'the new build\'s worker installs within 10 s');
@@ -342,10 +355,7 @@ describe(`the site in ${engine}`, () => {
                 const caches = await reopened.evaluate(() => caches.keys());
                 assert.deepEqual(caches.filter((name) => name.startsWith('matchsticks-')),
                     [`matchsticks-${builds.b}`], 'the old build\'s cache is gone');
-            } finally {
-                await context.close();
-                await server.stop();
-            }
+            });
         });
 
     // A deploy caught half done, which the worker must not install: a file
@@ -357,29 +367,15 @@ describe(`the site in ${engine}`, () => {
     ];
     for (const { name, spoil } of broken_deploys) {
         test(`a new build of which ${name} is not installed, and the build in use goes on`, timeout, async () => {
-            const root_a = marked_build('a');
-            const root_b = marked_build('b');
-            const builds = { a: version_of(root_a), b: version_of(root_b) };
-            spoil(path.join(root_b, folder), path.join(root_a, folder));
-            const server = await serve(root_a, { cache_control: 'max-age=600' });
-            const context = await browser.context();
-            try {
-                const url = server.url + folder;
-                const first = await context.open();
-                await first.goto(url);
-                assert.equal(await build_shown(first, builds, 'the first visit'), 'a');
-                assert.equal(await worker_ready(first), true, 'the page has an active service worker within 10 s');
-                server.serve_from(root_b);
+            await with_two_builds(async ({ deploy_b, context, url, first, builds }) => {
+                deploy_b();
                 assert.equal(await update_installed(first), false, 'the new build\'s worker is not installed');
                 await first.close();
                 const reopened = await context.open();
                 await reopened.goto(url);
                 assert.equal(await build_shown(reopened, builds, 'the page reopened'), 'a');
                 await play_documented_game(reopened);
-            } finally {
-                await context.close();
-                await server.stop();
-            }
+            }, spoil);
         });
     }
 });
