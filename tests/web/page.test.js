@@ -80,13 +80,12 @@ async function wait_for_game_over(page) {
     assert.equal(await page.evaluate(() => document.getElementById('status').textContent), 'The game is over.');
 }
 
-const focused = (page) => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
-
 // Where the focus is, and whether the line shows.
 const focus_and_line = (page) => page.evaluate(() => ({
     focused: document.activeElement?.id || document.activeElement?.tagName,
     line_shown: document.getElementById('line').checkVisibility(),
 }));
+const focused = async (page) => (await focus_and_line(page)).focused;
 
 // Text as an input method composes it and then commits it, as most phones'
 // keyboards type, through Chromium's own protocol.
