@@ -99,7 +99,7 @@ endif()
 set(matchsticks_maintainer "${matchsticks_maintainer_name} <${matchsticks_maintainer_address}>")
 
 if(CMAKE_SCRIPT_MODE_FILE)
-    foreach(variable matchsticks_home_is_placeholder matchsticks_maintainer matchsticks_maintainer_name
+    foreach(variable MATCHSTICKS_REPOSITORY matchsticks_home_is_placeholder matchsticks_maintainer matchsticks_maintainer_name
         matchsticks_maintainer_address matchsticks_homepage matchsticks_source_url matchsticks_issues_url
         matchsticks_appstream_id)
         execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${variable}=${${variable}}")
