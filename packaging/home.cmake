@@ -10,7 +10,8 @@
 #                             in lower case with - and . written _, and a _
 #                             before a part that begins with a digit, as
 #                             AppStream wants
-#   matchsticks_maintainer_name, matchsticks_maintainer_address
+#   matchsticks_maintainer    Name <address>, and its two parts,
+#                             matchsticks_maintainer_name and _address
 # The release's source tarball carries both in packaging/home, lines of
 # MATCHSTICKS_REPOSITORY=... and MATCHSTICKS_MAINTAINER=..., which are the
 # values' defaults, so that a distribution's build of it names the same
@@ -34,13 +35,12 @@ if(EXISTS ${home_file})
     endforeach()
 endif()
 if(CMAKE_SCRIPT_MODE_FILE)
-    foreach(variable MATCHSTICKS_REPOSITORY MATCHSTICKS_MAINTAINER)
-        if(NOT DEFINED ${variable})
-            string(TOLOWER ${variable} default)
-            string(REPLACE matchsticks_ home_ default ${default})
-            set(${variable} "${${default}}")
-        endif()
-    endforeach()
+    if(NOT DEFINED MATCHSTICKS_REPOSITORY)
+        set(MATCHSTICKS_REPOSITORY "${home_repository}")
+    endif()
+    if(NOT DEFINED MATCHSTICKS_MAINTAINER)
+        set(MATCHSTICKS_MAINTAINER "${home_maintainer}")
+    endif()
 else()
     set(MATCHSTICKS_REPOSITORY "${home_repository}" CACHE STRING
         "The GitHub repository that is the project's home, OWNER/NAME; empty for a placeholder")
