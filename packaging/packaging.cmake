@@ -8,6 +8,16 @@
 
 include(GNUInstallDirs)
 
+# The files that name the project's home (packaging/home.cmake): the
+# AppStream metadata, named after its ID, the copyright file's contact and
+# source, and the changelog's entries, whose trailers name the maintainer
+# as @matchsticks_maintainer@.
+set(home_configured ${PROJECT_BINARY_DIR}/home)
+set(metainfo ${home_configured}/${matchsticks_appstream_id}.metainfo.xml)
+configure_file(packaging/matchsticks.metainfo.xml.in ${metainfo} @ONLY)
+configure_file(packaging/copyright ${home_configured}/copyright @ONLY)
+configure_file(packaging/changelog ${home_configured}/changelog @ONLY)
+
 # Installs source compressed as distributions compress manual pages and
 # changelogs: at the most, without name or time.  Without gzip, as it is.
 function(install_compressed source destination)
@@ -68,10 +78,10 @@ else()
     # own, and for software centres.
     install(FILES packaging/matchsticks.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES packaging/matchsticks.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-    install(FILES packaging/org.example.matchsticks.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     # Debian's copyright file carries the licence, and Debian takes no other.
-    install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-    install_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_INSTALL_DOCDIR})
+    install(FILES README.md ${home_configured}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install_compressed(${home_configured}/changelog ${CMAKE_INSTALL_DOCDIR})
 
     set(CPACK_GENERATOR DEB TGZ)
     find_program(RPMBUILD rpmbuild)
@@ -123,8 +133,8 @@ endif()
 endif()
 
 set(CPACK_PACKAGE_VENDOR "The matchsticks authors")
-set(CPACK_PACKAGE_CONTACT "The matchsticks authors <matchsticks@example.org>")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/matchsticks")
+set(CPACK_PACKAGE_CONTACT "${matchsticks_maintainer}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${matchsticks_homepage}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "take matchsticks from a pile against the computer")
 set(CPACK_PACKAGE_DESCRIPTION "\
 A pile of 21 matchsticks lies between you and the computer. You move
@@ -182,7 +192,7 @@ if("RPM" IN_LIST CPACK_GENERATOR)
     # Each Debian entry, "name (version) ...", its items "  * text" continued
     # by "    text", and " -- author  Tue, 22 Dec 2026 ...", becomes
     # "* Tue Dec 22 2026 author - version-1" with items "- text".
-    file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog debian_changelog)
+    file(STRINGS ${home_configured}/changelog debian_changelog)
     set(rpm_changelog "")
     foreach(line IN LISTS debian_changelog)
         if(line MATCHES "^[a-z].* \\(([^)]+)\\)")
