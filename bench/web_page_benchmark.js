@@ -1,21 +1,29 @@
 // What the game's web page costs, served compressed as hosts serve it, in
 // headless Chromium: the bytes that it transfers up to its first prompt,
 // the time from navigation to the first prompt on the screen, fresh and
-// from the service worker's cache, and Lighthouse's scores on a phone and on
-// a desktop, each in a fresh profile, each beside its target.  A
-// measurement, not a test: it exits 0 whether or not the targets are met.
+// from the service worker's cache, Lighthouse's scores on a phone and on a
+// desktop, each in a fresh profile, and how fast a long paste is answered,
+// with the longest wait between frames meanwhile, at two lengths, each
+// beside its target.  A measurement, not a test: it exits 0 whether or not
+// the targets are met.
 // MATCHSTICKS_SITE is the built site; Chromium is MATCHSTICKS_CHROMIUM, or
 // found on PATH.
 //   cmake --build build --target web_page_benchmark
 
 const { pathToFileURL } = require('node:url');
 const puppeteer = require('puppeteer-core');
-const { chromium_arguments, chromium_program } = require('../tests/web/browsers.js');
+const { chromium_arguments, chromium_program, launch } = require('../tests/web/browsers.js');
+const { banner, invalid, remaining, takes, prompt, expect_screen, paste_until } = require('../tests/web/game_screen.js');
 const { serve } = require('../tests/web/static_server.js');
 
 const loads = 7;
 const kilobyte = 1024;
-const targets = { transferred: 64 * kilobyte, first_prompt: 80, score: 1, mobile_paint: 1500 };
+const targets = { transferred: 64 * kilobyte, first_prompt: 80, score: 1, mobile_paint: 1500, paste_time: 5000,
+    frame_wait: 500 };
+// Lines pasted at once, a tenth of the most and the most, each length
+// pasted as often in a page of its own.
+const pastes = [2000, 20000];
+const paste_runs = 3;
 const categories = ['performance', 'accessibility', 'best-practices', 'seo'];
 const run_time_limit = 120000;
 
@@ -115,6 +123,57 @@ async function run_lighthouse(url, desktop) {
     } finally {
         await browser.close();
     }
+}
+
+// A paste of count lines at once, each a rejected value but the last, in
+// a page of its own: the time until the last is answered and the longest
+// wait between two frames meanwhile, in ms.
+async function paste(browser, url, count) {
+    const page = await browser.open();
+    try {
+        await page.goto(url);
+        await expect_screen(page, [...banner, remaining(21), prompt]);
+        return await paste_until(page, `${'9\n'.repeat(count - 1)}1\n`,
+            [`${prompt}${invalid}`, remaining(21), `${prompt}${takes(4)}`, remaining(16), prompt]);
+    } finally {
+        await page.close();
+    }
+}
+
+// Each length pasted paste_runs times, in the page as the page's tests
+// play it: the runs by the length.
+async function measure_pastes(url) {
+    const browser = await launch('chromium');
+    try {
+        const runs = new Map(pastes.map((count) => [count, []]));
+        for (let run = 0; run < paste_runs; run += 1) {
+            for (const count of pastes) {
+                runs.get(count).push(await paste(browser, url, count));
+            }
+        }
+        return runs;
+    } finally {
+        await browser.close();
+    }
+}
+
+function print_pastes(runs) {
+    const rates = [];
+    let met = true;
+    for (const count of pastes) {
+        const took = median(runs.get(count).map((run) => run.took));
+        const waits = runs.get(count).map((run) => run.longest);
+        const longest = Math.max(...waits);
+        rates.push(count / took * 1000);
+        met &&= took <= targets.paste_time && longest <= targets.frame_wait;
+        console.log(`paste of ${count.toLocaleString('en')} lines at once, all answered: ${(took / 1000).toFixed(2)} s, ` +
+            `${Math.round(rates.at(-1)).toLocaleString('en')} lines a second (median of ${paste_runs}); ` +
+            `the longest wait between frames ${longest.toFixed(0)} ms (of ${waits.map((wait) => wait.toFixed(0)).join(', ')})`);
+    }
+    console.log(`  target all answered within ${targets.paste_time / 1000} s, no frame waiting over ` +
+        `${targets.frame_wait} ms: ${verdict(met)}`);
+    console.log(`  ${pastes[1] / pastes[0]} times the lines at ${(rates[1] / rates[0]).toFixed(2)} times the rate, ` +
+        `target at least half of it (linear): ${verdict(rates[1] >= rates[0] / 2)}`);
 }
 
 function median(values) {
@@ -243,6 +302,7 @@ async function main() {
         }
         print_lighthouse('mobile', await run_lighthouse(server.url, false));
         print_lighthouse('desktop', await run_lighthouse(server.url, true));
+        print_pastes(await measure_pastes(server.url));
     } finally {
         await server.stop();
     }

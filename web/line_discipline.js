@@ -8,7 +8,6 @@
 // the page: the page hands in what is typed and shows what it is told to.
 
 const encoder = new TextEncoder();
-const end_of_input = new Uint8Array(0);
 
 // The keys that end the key wait, as at the Windows console: a key that
 // yields a character (Enter, Tab, Backspace and Escape among them), or a
@@ -25,18 +24,52 @@ export function ends_key_wait(key) {
     return [...key].length === 1 || keys_ending_the_wait.has(key) || /^F([1-9]|1\d|2[0-4])$/.test(key);
 }
 
-// line_discipline({ echo, show_line }): echo(text) is called with the text
-// that the screen gains when a line or a part of one is sent, show_line(line)
-// whenever the line being edited changes.
-export function line_discipline({ echo, show_line }) {
-    let line = '';
+// line_discipline({ echo, edit_line }): echo(text) is called with the text
+// that the screen gains when a line or a part of one is sent, and
+// edit_line(kept, added) whenever the line being edited changes: the line
+// is then its first kept UTF-16 units as they were, and added after them.
+// Each costs what it changes, whatever the line's length.
+export function line_discipline({ echo, edit_line }) {
+    // The line, as its characters (code points), and its length in UTF-16
+    // units.  The page was last told of the line when it was told units
+    // long; since then it has been kept units long at its shortest, its
+    // first kept_characters characters.
+    let line = [];
+    let units = 0;
+    let told = 0;
+    let kept = 0;
+    let kept_characters = 0;
+    // The pieces sent, from the first that the game has not read whole:
+    // each as its text until the game reads it, then as the bytes that it
+    // has not read yet.  No text is the end of the input.
     let sent = [];
+    let first = 0;
     let waiting_read = null;
     let waiting_key = null;
     let reading = true;
 
     function show() {
-        show_line(line);
+        if (kept < told || kept_characters < line.length) {
+            edit_line(kept, line.slice(kept_characters).join(''));
+        }
+        told = units;
+        kept = units;
+        kept_characters = line.length;
+    }
+
+    function erase() {
+        units -= line.pop()?.length ?? 0;
+        if (units < kept) {
+            kept = units;
+            kept_characters = line.length;
+        }
+    }
+
+    function clear_line() {
+        line = [];
+        units = 0;
+        kept = 0;
+        kept_characters = 0;
     }
 
     // Sends the text, echoed, to what the game reads; no text is the end
@@ -45,8 +78,8 @@ export function line_discipline({ echo, show_line }) {
         if (text) {
             echo(text);
         }
-        sent.push(text ? encoder.encode(text) : end_of_input);
-        line = '';
+        sent.push(text);
+        clear_line();
         const read = waiting_read;
         waiting_read = null;
         read?.();
@@ -63,26 +96,35 @@ export function line_discipline({ echo, show_line }) {
     function add(text) {
         for (const character of text) {
             if (character === '\n') {
-                send(`${line}\n`);
+                send(`${line.join('')}\n`);
             } else if (character === '\x7f' || character === '\b') {
-                line = [...line].slice(0, -1).join('');
+                erase();
             } else if (character === '\x04') {
-                send(line);
+                send(line.join(''));
             } else if (character >= ' ' || character === '\t') {
-                line += character;
+                line.push(character);
+                units += character.length;
             }
         }
         show();
     }
 
-    return {
-        // The line being edited.
-        get line() {
-            return line;
-        },
+    // Nothing sent is left for the game, and the line is empty.
+    function drop_input() {
+        sent = [];
+        first = 0;
+        clear_line();
+        show();
+    }
 
+    return {
         get waiting_for_key() {
             return waiting_key !== null;
+        },
+
+        // Whether what was sent waits for the game's reads.
+        get input_waiting() {
+            return first < sent.length;
         },
 
         // Characters typed or pasted, control characters as a terminal takes
@@ -97,12 +139,20 @@ export function line_discipline({ echo, show_line }) {
             add(text.replace(/\r\n?/g, '\n'));
         },
 
-        // The line as an input method left it, in place of the line.
+        // The line as an input method left it, which the page shows, in
+        // place of the line.
         replace_line(text) {
             if (!end_key_wait() && reading) {
-                line = [...text].filter((character) => character >= ' ' || character === '\t').join('');
+                line = [...text].filter((character) => character >= ' ' || character === '\t');
             }
-            show();
+            const shown = line.join('');
+            if (shown !== text) {
+                edit_line(0, shown);
+            }
+            units = shown.length;
+            told = units;
+            kept = units;
+            kept_characters = line.length;
         },
 
         // A key that ends the key wait, if the game waits for one; says
@@ -112,24 +162,26 @@ export function line_discipline({ echo, show_line }) {
         // The game's read: the next of the sent bytes, at most size of them,
         // once there are any; none at the end of the input.
         async read(size) {
-            if (sent.length === 0) {
+            if (first === sent.length) {
                 await new Promise((resolve) => { waiting_read = resolve; });
             }
-            const next = sent[0];
-            if (next.length <= size) {
-                sent.shift();
-                return next;
+            const next = typeof sent[first] === 'string' ? encoder.encode(sent[first]) : sent[first];
+            if (next.length > size) {
+                sent[first] = next.subarray(size);
+                return next.subarray(0, size);
             }
-            sent[0] = next.subarray(size);
-            return next.subarray(0, size);
+            first += 1;
+            if (first === sent.length) {
+                sent = [];
+                first = 0;
+            }
+            return next;
         },
 
         // The game's key wait, which input already waiting ends at once.
         wait_for_key() {
-            if (sent.length > 0 || line) {
-                sent = [];
-                line = '';
-                show();
+            if (first < sent.length || line.length > 0) {
+                drop_input();
                 return Promise.resolve();
             }
             return new Promise((resolve) => { waiting_key = resolve; });
@@ -138,19 +190,15 @@ export function line_discipline({ echo, show_line }) {
         // The game has ended: what is typed from now on does nothing.
         close() {
             reading = false;
-            sent = [];
-            line = '';
-            show();
+            drop_input();
         },
 
         // A new game: nothing of the last one is left.
         reset() {
             reading = true;
-            sent = [];
             waiting_read = null;
             waiting_key = null;
-            line = '';
-            show();
+            drop_input();
         },
     };
 }

@@ -15,39 +15,155 @@ const status = document.getElementById('status');
 const new_game_button = document.getElementById('new-game');
 const touch_screen = window.matchMedia('(pointer: coarse)');
 
+// The log, in blocks of whole lines, each laid out on its own, and after
+// them the line that the game writes, on which the typed line follows; so
+// what is shown costs what is new, however long the log.  It keeps the
+// last scrollback lines at least, as a terminal keeps its scrollback,
+// dropping its oldest blocks beyond them, and it follows the game.
+const scrollback = 10000;
+const block_lines = 100;
+
+function console_log() {
+    // The blocks, oldest first, with how many lines each ends; the last is
+    // the line being written, if it has begun.
+    let blocks = [{ element: output, lines: 0 }];
+    let writing = output;
+    let lines = 0;
+
+    function add_block(element, count) {
+        line.before(element);
+        blocks.push({ element, lines: count });
+        lines += count;
+    }
+
+    function to_writing(text) {
+        if (!writing) {
+            writing = document.createElement('span');
+            add_block(writing, 0);
+        }
+        writing.append(text);
+        if (text.endsWith('\n')) {
+            blocks.at(-1).lines += 1;
+            lines += 1;
+            writing = null;
+        }
+    }
+
+    return {
+        write(text) {
+            // The line being written ends first; whole lines go in blocks.
+            const first_end = writing ? text.indexOf('\n') + 1 : 0;
+            const last_break = text.lastIndexOf('\n');
+            if (first_end > 0) {
+                to_writing(text.slice(0, first_end));
+            }
+            for (let start = first_end; start <= last_break;) {
+                let end = start;
+                let count = 0;
+                while (count < block_lines && end <= last_break) {
+                    end = text.indexOf('\n', end) + 1;
+                    count += 1;
+                }
+                add_block(Object.assign(document.createElement('div'), { textContent: text.slice(start, end) }), count);
+                start = end;
+            }
+            if (last_break + 1 < text.length) {
+                to_writing(text.slice(last_break + 1));
+            }
+            while (lines - blocks[0].lines >= scrollback) {
+                const oldest = blocks.shift();
+                lines -= oldest.lines;
+                if (oldest.element === output) {
+                    output.textContent = '';
+                } else {
+                    oldest.element.remove();
+                }
+            }
+            terminal.scrollTop = terminal.scrollHeight;
+        },
+
+        clear() {
+            for (const { element } of blocks) {
+                if (element !== output) {
+                    element.remove();
+                }
+            }
+            output.textContent = '';
+            blocks = [{ element: output, lines: 0 }];
+            writing = output;
+            lines = 0;
+        },
+    };
+}
+
+const log = console_log();
+
 // What the game writes, and the lines echoed, gathered until the game
-// waits, so that the log, and a screen reader, gets whole texts.
+// waits, so that the log, and a screen reader, gets whole texts.  While
+// the game reads on through lines sent ahead, what it writes waits for the
+// end of its slice.
 const decoder = new TextDecoder();
 let unshown = '';
 let shown_before = false;
+let reading_on = false;
+
+function show_now() {
+    if (reading_on || !unshown) {
+        return;
+    }
+    log.write(unshown);
+    unshown = '';
+    // Two frames on, the one that shows the first text is on the screen,
+    // not only drawn.
+    if (!shown_before) {
+        shown_before = true;
+        requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(after_first_text)));
+    }
+}
 
 function show(text) {
     if (!unshown) {
-        queueMicrotask(() => {
-            output.append(unshown);
-            unshown = '';
-            terminal.scrollTop = terminal.scrollHeight;
-            // Two frames on, the one that shows the first text is on the
-            // screen, not only drawn.
-            if (!shown_before) {
-                shown_before = true;
-                requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(after_first_text)));
-            }
-        });
+        queueMicrotask(show_now);
     }
     unshown += text;
 }
 
+// The game waits, or has ended: all that it wrote is shown.
+function game_waits() {
+    reading_on = false;
+    show_now();
+}
+
+// The game reads the lines sent ahead without waiting, in slices of a few
+// milliseconds; between them what it wrote is shown, and the browser draws
+// and takes the player's keys, so that a long paste keeps the page going.
+// The next slice is a task of its own, which a hidden page does not hold
+// back as it does timers.
+const slice_time = 10;
+let slice_end = 0;
+const next_slice = new MessageChannel();
+
+async function read_input(size) {
+    if (discipline.input_waiting && performance.now() < slice_end) {
+        reading_on = true;
+        return discipline.read(size);
+    }
+    game_waits();
+    if (discipline.input_waiting) {
+        await new Promise((resolve) => {
+            next_slice.port1.onmessage = resolve;
+            next_slice.port2.postMessage(null);
+        });
+    }
+    const input = await discipline.read(size);
+    slice_end = performance.now() + slice_time;
+    return input;
+}
+
 const discipline = line_discipline({
     echo: show,
-    show_line: (text) => {
-        if (line.value !== text) {
-            line.value = text;
-        }
-        if (document.activeElement === line) {
-            line.setSelectionRange(text.length, text.length);
-        }
-    },
+    // The caret stays at the line's end.
+    edit_line: (kept, added) => line.setRangeText(added, kept, line.value.length, 'end'),
 });
 
 // Where the main pointer is a finger, the on-screen keys are the way in, and
@@ -182,15 +298,21 @@ try {
     const game = await load_game({
         // The game's files are the page's version too.
         locateFile: (file) => `${file}?v=@VERSION@`,
-        read_input: (size) => discipline.read(size),
+        read_input,
         write_output: (bytes) => show(decoder.decode(bytes, { stream: true })),
-        wait_for_key: () => discipline.wait_for_key(),
-        game_over,
+        wait_for_key: () => {
+            game_waits();
+            return discipline.wait_for_key();
+        },
+        game_over: () => {
+            game_waits();
+            game_over();
+        },
     });
     new_game_button.addEventListener('click', () => {
         status.textContent = '';
         new_game_button.hidden = true;
-        output.textContent = '';
+        log.clear();
         discipline.reset();
         line.hidden = false;
         take_focus();

@@ -9,15 +9,20 @@ import { ends_key_wait, line_discipline } from '../../web/line_discipline.js';
 const piece = 256; // what the game's input buffer takes at a time
 const decoder = new TextDecoder();
 
-// A discipline with what it echoed and the line it last showed, and the
-// game's reads of it: reads() gives all that they get while nothing more is
-// typed, each piece, null for the end of the input, and nothing for a read
-// that waits, which the next reads() goes on with, as the game does.
+// A discipline with what it echoed, the line as its edits leave it and the
+// edits, and the game's reads of it: reads() gives all that they get while
+// nothing more is typed, each piece, null for the end of the input, and
+// nothing for a read that waits, which the next reads() goes on with, as
+// the game does.
 function console_with_screen() {
-    const screen = { echoed: '', line: '' };
+    const screen = { echoed: '', line: '', edits: [] };
     const discipline = line_discipline({
         echo: (text) => { screen.echoed += text; },
-        show_line: (text) => { screen.line = text; },
+        edit_line: (kept, added) => {
+            assert.ok(kept <= screen.line.length, `${kept} units kept of ${screen.line.length}`);
+            screen.line = screen.line.slice(0, kept) + added;
+            screen.edits.push({ kept, added });
+        },
     });
     let waiting = null;
     async function reads() {
@@ -95,6 +100,47 @@ describe('what is typed, against what is echoed and what the game reads', () => 
         assert.deepEqual(shown, ['1', '12', '1', '13']);
         assert.equal(screen.echoed, '');
     });
+
+    test('the page is told only what a key changes at the line\'s end, however long the line', () => {
+        const { discipline, screen } = console_with_screen();
+        const long = 'x'.repeat(50000);
+        discipline.type(long);
+        const steps = [
+            ['\x7f', { kept: 49999, added: '' }],
+            ['\u{1f600}', { kept: 49999, added: '\u{1f600}' }],
+            ['\x7f', { kept: 49999, added: '' }],
+            ['ab\x7f\x7fc', { kept: 49999, added: 'c' }],
+            ['\x7f\x7fyz', { kept: 49998, added: 'yz' }],
+        ];
+        for (const [typed, edit] of steps) {
+            const before = screen.edits.length;
+            discipline.type(typed);
+            assert.deepEqual(screen.edits.slice(before), [edit], JSON.stringify(typed));
+        }
+        assert.equal(screen.line, `${long.slice(0, -2)}yz`);
+    });
+
+    // Each erased character costs the same whatever the line's length: a
+    // long line typed and erased, at once or a character at a time, takes
+    // a moment, not the square of its length.
+    const length = 50000;
+    const long_lines = [
+        { name: 'a long line and as many DELs', typed: `${'x'.repeat(length)}${'\x7f'.repeat(length)}1`, line: '1' },
+        { name: 'a long line of characters of two UTF-16 units and as many DELs, each erasing a whole one',
+            typed: `${'\u{1f600}'.repeat(length)}${'\x7f'.repeat(length - 1)}`, line: '\u{1f600}' },
+        { name: 'a long line with a character typed and erased after it, over and over',
+            typed: `${'x'.repeat(length)}${'y\x7f'.repeat(length)}`, line: 'x'.repeat(length) },
+    ];
+    for (const { name, typed, line } of long_lines) {
+        test(`${name}: a moment, not the square of its length`, () => {
+            const { discipline, screen } = console_with_screen();
+            const start = performance.now();
+            discipline.type(typed);
+            const took = performance.now() - start;
+            assert.equal(screen.line, line);
+            assert.ok(took < 1000, `${took.toFixed(0)} ms`);
+        });
+    }
 
     test('a read that finds nothing waits for the next line', async () => {
         const { discipline, reads } = console_with_screen();

@@ -8,7 +8,7 @@ const { after, before, describe, test } = require('node:test');
 const { cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
 const {
-    banner, invalid, wins, remaining, takes, prompt, pause, read_screen, expect_screen,
+    banner, invalid, wins, remaining, takes, prompt, pause, read_screen, expect_screen, paste_until,
 } = require('./game_screen.js');
 
 const spaces = (count) => ' '.repeat(count);
@@ -236,6 +236,41 @@ describe(`on a desktop, in ${engine}`, () => {
             await page.paste('4 4 4 4\n1\n');
             await wait_for_game_over(page);
             await expect_screen(page, [...quick_win.slice(0, 4), '1', ...quick_win.slice(4)]);
+            await page.close();
+        });
+
+    // A long paste is answered as fast as the page can, and the page keeps
+    // drawing meanwhile: what it shows and what it edits cost what is new,
+    // not what is on the screen already.
+    test('20,000 lines pasted at once are all answered within 10 s, with no frame waiting half a second, and the log keeps a terminal\'s scrollback at its end',
+        timeout, async (t) => {
+            const page = await open_game();
+            // The CPU as slow as a phone's, where the engine can make it.
+            if (cannot.cdp) {
+                t.diagnostic(`at the machine's own speed: ${cannot.cdp}`);
+            } else {
+                await page.cdp('Emulation.setCPUThrottlingRate', { rate: 4 });
+            }
+            const { longest } = await paste_until(page, `${'9\n'.repeat(19999)}1\n`,
+                [`${prompt}${invalid}`, remaining(21), `${prompt}${takes(4)}`, remaining(16), prompt], { wait: 10000 });
+            assert.ok(longest < 500, `a frame waited ${longest.toFixed(0)} ms`);
+            const lines = await page.evaluate(() => document.querySelector('#terminal [role="log"]').textContent
+                .split('\n').length - 1);
+            assert.ok(lines >= 10000 && lines < 11000, `the log keeps the last 10,000 lines, not ${lines}`);
+            await page.wait_for(() => {
+                const terminal = document.getElementById('terminal');
+                return terminal.scrollTop + terminal.clientHeight >= terminal.scrollHeight - 1;
+            });
+            await page.close();
+        });
+
+    test('a line of 60,000 characters pasted with as many DELs after it is erased at once, and the next line answered',
+        timeout, async () => {
+            const page = await open_game();
+            const { took, longest } = await paste_until(page, `${'x'.repeat(60000)}${'\x7f'.repeat(60000)}1\n`,
+                [...banner, remaining(21), `${prompt}1`, takes(4), remaining(16), prompt]);
+            assert.ok(took < 2000, `answered ${took.toFixed(0)} ms after the paste`);
+            assert.ok(longest < 500, `a frame waited ${longest.toFixed(0)} ms`);
             await page.close();
         });
 

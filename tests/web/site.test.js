@@ -111,10 +111,12 @@ async function play_documented_game(tab) {
         && !document.querySelector('#new-game').hidden);
 }
 
-// Once the page's service worker is active.
+// Once the page's service worker is active, and done with its activation.
 function worker_ready(tab) {
     return tab.evaluate(() => Promise.race([
-        navigator.serviceWorker.ready.then(() => true),
+        navigator.serviceWorker.ready.then(({ active }) => active.state === 'activated' || new Promise((resolve) => {
+            active.addEventListener('statechange', () => resolve(active.state === 'activated'));
+        })),
         new Promise((resolve) => { setTimeout(() => resolve(false), 10000); }),
     ]));
 }
@@ -173,6 +175,43 @@ describe(`the site in ${engine}`, () => {
             } finally {
                 await context.close();
                 await server.stop();
+            }
+        });
+
+    // Two copies of the site, each of its own version, on one origin, one
+    // in a folder of the other, as a staging copy may be: each is visited
+    // once, the inner one first, and each then plays with no network.
+    test('two copies of the site on one origin, one within the other, each play with no network after one visit',
+        timeout, async (t) => {
+            const root = host('two-copies');
+            fs.cpSync(path.join(marked_build('staging'), folder), path.join(root, folder, 'staging'), { recursive: true });
+            const server = await serve(root);
+            const context = await browser.context();
+            const copies = [`${folder}staging/`, folder];
+            try {
+                for (const copy of copies) {
+                    const tab = await context.open();
+                    await tab.goto(server.url + copy);
+                    await expect_first_prompt(tab);
+                    assert.equal(await worker_ready(tab), true, `${copy}: an active service worker within 10 s`);
+                    await tab.close();
+                }
+                await server.stop();
+                if (cannot.offline) {
+                    t.diagnostic(`only the server is stopped: ${cannot.offline}`);
+                }
+                for (const copy of copies) {
+                    const tab = await context.open();
+                    if (!cannot.offline) {
+                        await tab.set_offline(true);
+                    }
+                    await tab.goto(server.url + copy);
+                    await play_documented_game(tab);
+                    await tab.close();
+                }
+            } finally {
+                await context.close();
+                await server.stop().catch(() => {});
             }
         });
 
@@ -329,6 +368,14 @@ describe(`the site in ${engine}`, () => {
     test('a new build deployed to the same address loads whole, and once the page is reopened',
         timeout, async () => {
             await with_two_builds(async ({ deploy_b, context, url, first, builds }) => {
+                // Caches as the versions that named them by the version
+                // alone left them, this copy's and another's.
+                const other_start = new URL('../another-copy/', url).href;
+                await first.evaluate(async (starts) => {
+                    for (const [name, start] of starts) {
+                        await (await caches.open(name)).put(start, new Response('an old version'));
+                    }
+                }, [['matchsticks-000000000000', url], ['matchsticks-111111111111', other_start]]);
                 await first.reload();
                 assert.equal(await build_shown(first, builds, 'a reload'), 'a');
 
@@ -352,18 +399,21 @@ describe(`the site in ${engine}`, () => {
                     'the page reopened is the new build');
                 await reopened.reload();
                 assert.equal(await build_shown(reopened, builds, 'a reload of the reopened page'), 'b');
-                const caches = await reopened.evaluate(() => caches.keys());
-                assert.deepEqual(caches.filter((name) => name.startsWith('matchsticks-')),
-                    [`matchsticks-${builds.b}`], 'the old build\'s cache is gone');
+                assert.deepEqual((await reopened.evaluate(() => caches.keys())).sort(),
+                    [`matchsticks ${url} ${builds.b}`, 'matchsticks-111111111111'],
+                    'the caches of the old builds of this copy are gone, and another copy\'s are kept');
             });
         });
 
     // A deploy caught half done, which the worker must not install: a file
-    // of the new build answers 404, or the page is still the old build's.
+    // of the new build answers 404, or the page or a script is still the
+    // old build's.
     const broken_deploys = [
         { name: 'a file answers 404', spoil: (copy) => fs.rmSync(path.join(copy, 'matchsticks.wasm')) },
         { name: 'the page is of the old build',
             spoil: (copy, old_copy) => fs.copyFileSync(path.join(old_copy, 'index.html'), path.join(copy, 'index.html')) },
+        { name: 'a script is of the old build',
+            spoil: (copy, old_copy) => fs.copyFileSync(path.join(old_copy, 'page.js'), path.join(copy, 'page.js')) },
     ];
     for (const { name, spoil } of broken_deploys) {
         test(`a new build of which ${name} is not installed, and the build in use goes on`, timeout, async () => {
