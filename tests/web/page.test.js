@@ -543,7 +543,8 @@ describe(`where it cannot play, in ${engine}`, () => {
         } else {
             assert.deepEqual(seen.parts, [], 'the reason takes the place of the console, the keys and the end');
             assert.deepEqual(seen.reasons, ['from-file']);
-            assert.match(seen.text, /from a file.*any web server.*python3 -m http\.server.*http:\/\/localhost:8000\/; or play at https:\/\//);
+            assert.match(seen.text,
+                /from a file.*any web server.*python3 -m http\.server.*http:\/\/localhost:8000\/; or play at https:\/\//);
             assert.equal(seen.links.length, 1);
             assert.match(seen.links[0], /^https:\/\/[^/]+\//, 'a link to the project\'s site');
         }

@@ -334,8 +334,9 @@ describe(`the site in ${engine}`, () => {
                     'scoop bucket add matchsticks https://github.com/An-Owner/scoop-matchsticks\n'
                         + 'scoop install matchsticks/matchsticks',
                 ],
-                downloads: ['matchsticks_7.5_amd64.deb', 'matchsticks-7.5-1.x86_64.rpm', 'matchsticks-7.5-Linux-amd64.tar.gz',
-                    'matchsticks-7.5-win64.zip', 'matchsticks-7.5-web.zip', 'matchsticks-7.5.tar.gz'],
+                downloads: ['matchsticks_7.5_amd64.deb', 'matchsticks-7.5-1.x86_64.rpm',
+                    'matchsticks-7.5-Linux-amd64.tar.gz', 'matchsticks-7.5-win64.zip', 'matchsticks-7.5-web.zip',
+                    'matchsticks-7.5.tar.gz'],
                 links: [server.url + folder, 'https://github.com/An-Owner/a-name/releases', server.url + folder],
                 scripts: 0,
                 other_origins: [],
@@ -346,7 +347,8 @@ describe(`the site in ${engine}`, () => {
             const read = (tab) => tab.evaluate(() => ({
                 title: document.querySelector('h1').textContent,
                 commands: [...document.querySelectorAll('pre')].map((pre) => pre.textContent),
-                downloads: [...document.querySelectorAll('td:first-child > code:first-child')].map((code) => code.textContent),
+                downloads: [...document.querySelectorAll('td:first-child > code:first-child')]
+                    .map((code) => code.textContent),
                 links: [...document.querySelectorAll('a')].map((link) => link.href),
                 scripts: document.scripts.length,
                 other_origins: performance.getEntriesByType('resource').map((entry) => entry.name)
