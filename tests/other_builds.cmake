@@ -196,7 +196,7 @@ if(EMSCRIPTEN_TOOLCHAIN AND RSVG_CONVERT_PROGRAM AND CHROMIUM_PROGRAM AND NODE_P
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     add_test(NAME web_html_validate
         COMMAND ${npm_tools} run ${web_tools} ${web_tools}/node_modules/.bin/html-validate
-                --config ${web_sources}/.htmlvalidate.json ${web_sources}/index.html)
+                --config ${web_sources}/.htmlvalidate.json ${web_sources}/index.html ${web_sources}/install.html)
     set_tests_properties(web_eslint web_html_validate PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
     # What the page costs, printed: not a test, as the time depends on the
     # machine.  cmake --build build --target web_page_benchmark

@@ -9,6 +9,12 @@ export default [
         files: ['web/**/*.js'],
         languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: globals.browser },
     },
+    // Run where the page's module cannot be, in browsers that may have
+    // nothing newer than ECMAScript 5.
+    {
+        files: ['web/cannot_play.js'],
+        languageOptions: { ecmaVersion: 5, sourceType: 'script', globals: globals.browser },
+    },
     {
         files: ['web/service_worker.js'],
         languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: globals.serviceworker },

@@ -240,7 +240,8 @@ terminal.addEventListener('click', () => {
 // What the on-screen keys type, as the keyboard's keys do.  A tap keeps the
 // focus where it was.
 const on_screen_input = { Backspace: '\x7f', Enter: '\n' };
-for (const button of document.querySelectorAll('#keys button')) {
+const on_screen_keys = document.querySelectorAll('#keys button');
+for (const button of on_screen_keys) {
     button.addEventListener('pointerdown', (event) => event.preventDefault());
     button.addEventListener('mousedown', (event) => event.preventDefault());
     button.addEventListener('click', () => {
@@ -250,13 +251,15 @@ for (const button of document.querySelectorAll('#keys button')) {
 }
 
 // The line takes nothing more, so it goes, and with its focus a phone's
-// keyboard; New game takes the focus, so that Enter or Space starts the
-// next game, and is brought into view on a screen shorter than the page.
+// keyboard, and the on-screen keys are off; New game takes the focus, so
+// that Enter or Space starts the next game, and is brought into view on a
+// screen shorter than the page.
 function game_over() {
     discipline.close();
     status.textContent = 'The game is over.';
     line.blur();
     line.hidden = true;
+    on_screen_keys.forEach((button) => { button.disabled = true; });
     new_game_button.hidden = false;
     new_game_button.scrollIntoView({ block: 'nearest' });
     new_game_button.focus({ preventScroll: true });
@@ -315,6 +318,7 @@ try {
         log.clear();
         discipline.reset();
         line.hidden = false;
+        on_screen_keys.forEach((button) => { button.disabled = false; });
         take_focus();
         game._play_matchsticks();
     });

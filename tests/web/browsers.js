@@ -24,6 +24,7 @@
 //       .scale                    emulate a device scale other than 1
 //       .slow                     slow the network and the CPU
 //       .offline                  take the page off the network
+//       .scripts                  turn the page's scripts off
 //       .cdp                      speak Chromium's own protocol
 //   Cannot                        the error of a call that the engine cannot
 //                                 make, its message the reason (as cannot's)
@@ -34,13 +35,15 @@
 //                                 write without a user's gesture: a paste
 //                                 ClipboardEvent with a DataTransfer of the
 //                                 text, dispatched at the focused element)
-//   const context = await browser.context({ phone, private })
+//   const context = await browser.context({ phone, private, scripts })
 //       Storage of its own (caches, service workers) for the pages opened in
 //       it, which share it as a browser's tabs do; private (the default) or,
 //       if private is false, the browser's own profile, as Chromium wants
 //       before it calls a page installable (WebKit's are all private).  On
 //       a phone, if asked (Chromium by emulation; Firefox in a second
-//       instance whose pointer is a touch screen's; WebKit: a Cannot).
+//       instance whose pointer is a touch screen's; WebKit: a Cannot); with
+//       the pages' scripts off if scripts is false (Chromium by emulation;
+//       Firefox in an instance with JavaScript off; WebKit: a Cannot).
 //   const page = await context.open({ width, height, scale, slow })
 //       A tab in it, its viewport 1280x800 CSS px at scale 1, or a Pixel
 //       5's 393x851 at 2.75 with touch and a coarse pointer on a phone;
@@ -50,7 +53,7 @@
 //       where WebKit's window cannot bring its viewport to the size (no
 //       narrower than MiniBrowser's toolbar, some 450 px).
 //   await context.close()         with its pages
-//   const page = await browser.open({ phone, private, width, height, scale, slow })
+//   const page = await browser.open({ phone, private, scripts, width, height, scale, slow })
 //       A page in a context of its own, which page.close() closes.
 //   await page.goto(url, { until })   until 'load' (the default) or
 //                                     'domcontentloaded'
@@ -167,6 +170,7 @@ function cannot_in(engine) {
         slow: { firefox: 'WebDriver BiDi slows neither the network nor the CPU',
             webkit: 'WebKitWebDriver slows neither the network nor the CPU' }[engine] ?? null,
         offline: webkit ? 'WebKitWebDriver cannot take the browser off the network' : null,
+        scripts: webkit ? 'WebKitWebDriver drives no page whose scripts are off' : null,
         cdp: engine === 'chromium' ? null : 'CDP is Chromium\'s own',
         press(keys) {
             const { key } = split_keys(keys);
@@ -197,8 +201,10 @@ async function launch_puppeteer(engine) {
         : find_program('MATCHSTICKS_FIREFOX', ['firefox-esr', 'firefox']);
     // A fresh profile of its own in each; Chromium's sandbox is refused to
     // root.  Firefox is a phone only by its preferences, so a phone's pages
-    // are in a Firefox of their own, whose pointer is a touch screen's.
-    const start = (phone) => within(start_time, `starting ${executable}`, puppeteer.launch({
+    // are in a Firefox of their own, whose pointer is a touch screen's, and
+    // so are the pages without scripts (its WebDriver BiDi cannot turn them
+    // off for a page).
+    const start = ({ phone = false, scripts = true } = {}) => within(start_time, `starting ${executable}`, puppeteer.launch({
         ...(chromium
             ? {
                 browser: 'chrome',
@@ -214,24 +220,26 @@ async function launch_puppeteer(engine) {
                     'network.captive-portal-service.enabled': false,
                     ...(phone ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1,
                         'dom.w3c_touch_events.enabled': 1 } : {}),
+                    ...(scripts ? {} : { 'javascript.enabled': false }),
                 },
             }),
         executablePath: executable, headless: true, timeout: start_time, protocolTimeout: call_time,
     })).catch((error) => {
         throw new Error(`${executable} did not start: ${error.message}`);
     });
-    const browsers = { desktop: await start(false) };
-    const browser_for = async (phone) => {
-        if (chromium || !phone) {
+    const browsers = { desktop: await start() };
+    const browser_for = async (phone, scripts) => {
+        if (chromium || (!phone && scripts)) {
             return browsers.desktop;
         }
-        browsers.phone ??= start(true);
-        return browsers.phone;
+        const kind = `${phone ? 'phone' : 'desktop'}${scripts ? '' : ' without scripts'}`;
+        browsers[kind] ??= start({ phone, scripts });
+        return browsers[kind];
     };
     const cannot = cannot_in(engine);
 
-    async function context({ phone = false, private: own = true } = {}) {
-        const browser = await browser_for(phone);
+    async function context({ phone = false, private: own = true, scripts = true } = {}) {
+        const browser = await browser_for(phone, scripts);
         const storage = own ? await within(call_time, 'a new context', browser.createBrowserContext())
             : browser.defaultBrowserContext();
         const pages = new Set();
@@ -254,6 +262,9 @@ async function launch_puppeteer(engine) {
             const viewport = phone ? pixel.viewport : { width: 1280, height: 800, deviceScaleFactor: 1 };
             if (phone) {
                 await page.setUserAgent(pixel.userAgent);
+            }
+            if (!scripts && chromium) {
+                await page.setJavaScriptEnabled(false);
             }
             await page.setViewport({ ...viewport, width: width ?? viewport.width, height: height ?? viewport.height,
                 deviceScaleFactor: scale ?? viewport.deviceScaleFactor });
@@ -428,9 +439,9 @@ async function launch_webkit() {
 
     // A session of its own, whose pages are its windows.  Closing the
     // last would end the session, so a blank window takes its place.
-    async function context({ phone = false } = {}) {
-        if (phone) {
-            throw new Cannot(cannot.phone);
+    async function context({ phone = false, scripts = true } = {}) {
+        if (phone || !scripts) {
+            throw new Cannot(phone ? cannot.phone : cannot.scripts);
         }
         const port = await free_port();
         const child = spawn(driver_program, [`--port=${port}`], {

@@ -4,7 +4,9 @@
 // browsers.js); what an engine cannot do is skipped there, with the reason.
 
 const assert = require('node:assert/strict');
+const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
+const { pathToFileURL } = require('node:url');
 const { cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
 const {
@@ -80,11 +82,16 @@ async function wait_for_game_over(page) {
     assert.equal(await page.evaluate(() => document.getElementById('status').textContent), 'The game is over.');
 }
 
-// Where the focus is, and whether the line shows.
-const focus_and_line = (page) => page.evaluate(() => ({
-    focused: document.activeElement?.id || document.activeElement?.tagName,
-    line_shown: document.getElementById('line').checkVisibility(),
-}));
+// Where the focus is, whether the line shows, and whether the on-screen
+// keys are 'on', 'off' (disabled, as a screen reader says) or 'mixed'.
+const focus_and_line = (page) => page.evaluate(() => {
+    const disabled = new Set([...document.querySelectorAll('#keys button')].map((button) => button.disabled));
+    return {
+        focused: document.activeElement?.id || document.activeElement?.tagName,
+        line_shown: document.getElementById('line').checkVisibility(),
+        keys: disabled.size > 1 ? 'mixed' : disabled.has(true) ? 'off' : 'on',
+    };
+});
 const focused = async (page) => (await focus_and_line(page)).focused;
 
 // Text as an input method composes it and then commits it, as most phones'
@@ -117,8 +124,8 @@ describe(`on a desktop, in ${engine}`, () => {
         await page.press('x');
         await wait_for_game_over(page);
         await expect_screen(page, documented_game);
-        assert.deepEqual(await focus_and_line(page), { focused: 'new-game', line_shown: false },
-            'New game takes the focus from the line, which takes nothing more and goes');
+        assert.deepEqual(await focus_and_line(page), { focused: 'new-game', line_shown: false, keys: 'off' },
+            'New game takes the focus from the line, which takes nothing more and goes, and so do the keys');
         await page.type('1');
         await expect_screen(page, documented_game);
         assert.equal(await game_over(page), true);
@@ -209,11 +216,11 @@ describe(`on a desktop, in ${engine}`, () => {
                 assert.equal(await game_over(page), false);
                 await page.press('Control+D');
                 await wait_for_game_over(page);
-                assert.deepEqual(await focus_and_line(page), { focused: 'new-game', line_shown: false });
+                assert.deepEqual(await focus_and_line(page), { focused: 'new-game', line_shown: false, keys: 'off' });
                 await press(page);
                 await expect_screen(page, first_prompt);
                 assert.equal(await game_over(page), false);
-                assert.deepEqual(await focus_and_line(page), { focused: 'line', line_shown: true });
+                assert.deepEqual(await focus_and_line(page), { focused: 'line', line_shown: true, keys: 'on' });
                 await enter(page, '1', [...first_prompt.slice(0, -1), `${prompt}1`, takes(4), remaining(16), prompt]);
                 await page.close();
             });
@@ -507,7 +514,7 @@ describe(`on a phone, in ${engine}`, { skip: cannot.phone ?? false }, () => {
             await page.close();
         });
 
-    test('at the end the line goes, and with its focus the phone\'s keyboard; New game takes the focus, and the next game\'s line waits for a tap',
+    test('at the end the line goes, and with its focus the phone\'s keyboard, and the keys are off; New game takes the focus, and the next game\'s line waits for a tap',
         timeout, async () => {
             const page = await open_game({ phone: true });
             await page.tap('#line');
@@ -515,11 +522,14 @@ describe(`on a phone, in ${engine}`, { skip: cannot.phone ?? false }, () => {
             await enter(page, '4 4 4 4', quick_win);
             await tap_key(page, '1');
             await wait_for_game_over(page);
-            assert.deepEqual(await focus_and_line(page), { focused: 'new-game', line_shown: false });
+            assert.deepEqual(await focus_and_line(page), { focused: 'new-game', line_shown: false, keys: 'off' });
+            await tap_key(page, '2');
+            await expect_screen(page, quick_win);
             await page.tap('#new-game');
             await expect_screen(page, first_prompt);
             const next = await focus_and_line(page);
             assert.equal(next.line_shown, true);
+            assert.equal(next.keys, 'on');
             assert.notEqual(next.focused, 'line', 'the phone\'s keyboard stays down');
             await page.close();
         });
@@ -535,4 +545,66 @@ describe(`on a phone, in ${engine}`, { skip: cannot.phone ?? false }, () => {
         assert.equal(await focused(page), 'line');
         await page.close();
     });
+});
+
+// Where the page cannot play it says why and what to do, in place of the
+// console, the on-screen keys and the end; on a page that plays none of
+// it shows (the screen reader's case above reads every text shown).
+describe(`where it cannot play, in ${engine}`, () => {
+    // The parts of the page shown, of the console's, the keys', the end's
+    // and the reasons', with the reason's text and its links.
+    const shown = (page) => page.evaluate(() => {
+        const reasons = [...document.querySelectorAll('.reason')].filter((reason) => reason.checkVisibility());
+        return {
+            parts: ['terminal', 'keys', 'end'].filter((id) => document.getElementById(id).checkVisibility()),
+            reasons: reasons.map((reason) => reason.id || 'no-script'),
+            text: reasons.map((reason) => reason.textContent.replace(/\s+/g, ' ')).join(''),
+            links: reasons.flatMap((reason) => [...reason.querySelectorAll('a')].map((link) => link.href)),
+        };
+    });
+    const phone = !cannot.phone;
+
+    // Most browsers load no module from a file; one that does plays.
+    test('opened from a file it plays, or says why and to serve its folder or play at the site', timeout, async (t) => {
+        const page = await browser.open({ phone });
+        const index = path.join(path.resolve(process.env.MATCHSTICKS_SITE), 'index.html');
+        await page.goto(pathToFileURL(index).href);
+        await page.wait_for(() => document.getElementById('from-file').checkVisibility()
+            || document.getElementById('terminal').textContent.includes('Enter value:'));
+        const seen = await shown(page);
+        if (seen.reasons.length === 0) {
+            t.diagnostic(`${engine} plays from a file`);
+            await expect_screen(page, first_prompt);
+        } else {
+            assert.deepEqual(seen.parts, [], 'the reason takes the place of the console, the keys and the end');
+            assert.deepEqual(seen.reasons, ['from-file']);
+            assert.match(seen.text,
+                /from a file.*any web server.*python3 -m http\.server.*http:\/\/localhost:8000\/; or play at https:\/\//);
+            assert.equal(seen.links.length, 1);
+            assert.match(seen.links[0], /^https:\/\/[^/]+\//, 'a link to the project\'s site');
+        }
+        await page.close();
+    });
+
+    test('with scripts off it says so in place of the console', { ...timeout, skip: cannot.scripts ?? false },
+        async () => {
+            const page = await browser.open({ phone, scripts: false });
+            await page.goto(server.url);
+            assert.deepEqual(await shown(page), { parts: [], reasons: ['no-script'], links: [],
+                text: 'The game is a script, and scripts are off in this browser: allow them for this page to play.' });
+            await page.close();
+        });
+
+    test('without WebAssembly it says that the browser cannot run the game', { ...timeout, skip: cannot.cdp ?? false },
+        async () => {
+            const page = await browser.open({ phone });
+            await page.cdp('Page.enable');
+            await page.cdp('Page.addScriptToEvaluateOnNewDocument', { source: 'delete globalThis.WebAssembly;' });
+            await page.goto(server.url);
+            const seen = await shown(page);
+            assert.deepEqual(seen.parts, []);
+            assert.deepEqual(seen.reasons, ['old-browser']);
+            assert.match(seen.text, /needs JavaScript modules and WebAssembly: open the page in a current browser/);
+            await page.close();
+        });
 });

@@ -57,11 +57,15 @@ function host(name) {
     return root;
 }
 
+// The project's addresses and release, as the sites built here name them.
+const project = { HOMEPAGE: 'https://an-owner.github.io/a-name/', SOURCE_URL: 'https://github.com/An-Owner/a-name',
+    REPOSITORY: 'An-Owner/a-name', RELEASE: '7.5' };
+
 // A host's root with a site built anew in its folder, as the build makes
 // it (site.cmake), of the page's sources and the built site's other files
 // (the game, the icons), each as change(name, contents) gives it, or as it
-// is where that gives undefined.
-function build(name, change = () => undefined) {
+// is where that gives undefined, and the project's values.
+function build(name, change = () => undefined, values = project) {
     const root = fs.mkdtempSync(path.join(temporary, `${name}-`));
     const inputs = `${root}-inputs`;
     fs.mkdirSync(inputs);
@@ -72,7 +76,8 @@ function build(name, change = () => undefined) {
         return path.join(inputs, file);
     });
     execFileSync(process.env.MATCHSTICKS_CMAKE ?? 'cmake', [`-DINPUTS=${files.join(';')}`,
-        `-DSITE=${path.join(root, folder)}`, '-P', path.join(sources, 'site.cmake')], { stdio: 'pipe' });
+        `-DSITE=${path.join(root, folder)}`, ...Object.entries(values).map(([name, value]) => `-D${name}=${value}`),
+        '-P', path.join(sources, 'site.cmake')], { stdio: 'pipe' });
     return root;
 }
 
@@ -339,7 +344,88 @@ describe(`the site in ${engine}`, () => {
         const unchanged = names.filter((name) => version_of(build(`version-${name}`,
             (file, contents) => (file === name ? Buffer.concat([contents, Buffer.from('\n')]) : undefined))) === version);
         assert.deepEqual(unchanged, [], 'files whose change leaves the version as it was');
+        const other_values = Object.keys(project).filter((name) => version_of(build(`version-${name}`, undefined,
+            { ...project, [name]: `${project[name]}1` })) === version);
+        assert.deepEqual(other_values, [], 'the project\'s values whose change leaves the version as it was');
     });
+
+    // The page on installing, as a first visitor meets it by the game's
+    // page: each system's commands with the project's addresses, the
+    // downloads, the way back to the game, no script, nothing loaded from
+    // elsewhere, the site's style; once the game's page has been visited,
+    // with no network too, and on a phone's width (a tab of its own).
+    test('the game\'s page links to how to install the game on each system, a page that needs no script and opens offline',
+        timeout, async (t) => {
+            const server = await serve(build('install'));
+            const context = await browser.context();
+            const site_url = project.HOMEPAGE;
+            const expected = {
+                title: 'How to install Matchsticks',
+                commands: [
+                    `sudo curl -fsSL -o /etc/apt/keyrings/matchsticks.gpg ${site_url}matchsticks.gpg\n`
+                        + `sudo curl -fsSL -o /etc/apt/sources.list.d/matchsticks.sources ${site_url}matchsticks.sources\n`
+                        + 'sudo apt update && sudo apt install matchsticks',
+                    `sudo curl -fsSL -o /etc/yum.repos.d/matchsticks.repo ${site_url}matchsticks.repo\n`
+                        + 'sudo dnf install matchsticks',
+                    `sudo zypper addrepo ${site_url}matchsticks.repo && sudo zypper install matchsticks`,
+                    'brew install An-Owner/matchsticks/matchsticks',
+                    'winget install --id An-Owner.matchsticks',
+                    'scoop bucket add matchsticks https://github.com/An-Owner/scoop-matchsticks\n'
+                        + 'scoop install matchsticks/matchsticks',
+                ],
+                downloads: ['matchsticks_7.5_amd64.deb', 'matchsticks-7.5-1.x86_64.rpm',
+                    'matchsticks-7.5-Linux-amd64.tar.gz', 'matchsticks-7.5-win64.zip', 'matchsticks-7.5-web.zip',
+                    'matchsticks-7.5.tar.gz'],
+                links: [server.url + folder, 'https://github.com/An-Owner/a-name/releases', server.url + folder],
+                scripts: 0,
+                other_origins: [],
+                background: 'rgb(30, 30, 30)',
+                smallest_text: 16,
+                too_wide: false,
+            };
+            const read = (tab) => tab.evaluate(() => ({
+                title: document.querySelector('h1').textContent,
+                commands: [...document.querySelectorAll('pre')].map((pre) => pre.textContent),
+                downloads: [...document.querySelectorAll('td:first-child > code:first-child')]
+                    .map((code) => code.textContent),
+                links: [...document.querySelectorAll('a')].map((link) => link.href),
+                scripts: document.scripts.length,
+                other_origins: performance.getEntriesByType('resource').map((entry) => entry.name)
+                    .filter((name) => new URL(name).origin !== location.origin),
+                background: getComputedStyle(document.body).backgroundColor,
+                smallest_text: Math.min(...[...document.querySelectorAll('p, td, pre, a')]
+                    .map((element) => parseFloat(getComputedStyle(element).fontSize))),
+                too_wide: document.documentElement.scrollWidth > innerWidth,
+            }));
+            try {
+                const tab = await context.open();
+                await tab.goto(server.url + folder);
+                await expect_first_prompt(tab);
+                assert.equal(await worker_ready(tab), true, 'the page has an active service worker within 10 s');
+                await tab.click('a[href="install.html"]');
+                await tab.wait_for(() => document.querySelector('h1')?.textContent === 'How to install Matchsticks'
+                    && document.readyState === 'complete');
+                assert.deepEqual(await read(tab), expected);
+                // With no network, in a tab of its own, as narrow as a
+                // phone.  WebKit cannot be taken off the network, and
+                // its MiniBrowser, driven by WebKitWebDriver, opens this page
+                // from the worker in a second load in most runs but hangs in
+                // some (the game's page it opens every time), so it has only
+                // the first.
+                if (cannot.offline) {
+                    t.diagnostic(`only online: ${cannot.offline}`);
+                    return;
+                }
+                await server.stop();
+                const offline = await context.open({ width: 320, height: 568 });
+                await offline.set_offline(true);
+                await offline.goto(`${server.url + folder}install.html`);
+                assert.deepEqual(await read(offline), expected, 'with no network, on a phone\'s width');
+            } finally {
+                await context.close();
+                await server.stop().catch(() => {});
+            }
+        });
 
     // Two builds, a and b, for one address with max-age=600, b as spoil(b's
     // folder, a's folder) leaves it: a served and visited once in a context
