@@ -48,10 +48,10 @@ else()
         "The maintainer, Name <address>; empty for a placeholder")
 endif()
 
-# Both or neither.  They go into the packages' control files, the .rpm's
-# spec, XML and URLs, so they are held to what those take as it is: a
-# GitHub owner and repository name, and a name without quotes, macros,
-# markup or list separators before one plain address.
+# Both or neither.  They go into the packages' control files, rpmbuild's
+# recipe of the .rpm, XML and URLs, so they are held to what those take
+# as it is: a GitHub owner and repository name, and a name without
+# quotes, macros, markup or list separators before one plain address.
 if((MATCHSTICKS_REPOSITORY STREQUAL "") AND (MATCHSTICKS_MAINTAINER STREQUAL ""))
     set(matchsticks_home_is_placeholder TRUE)
 elseif((MATCHSTICKS_REPOSITORY STREQUAL "") OR (MATCHSTICKS_MAINTAINER STREQUAL ""))

@@ -55,7 +55,8 @@ endif()
 
 # Refused: one value without the other, and values that are not a
 # repository's or a maintainer's, which would reach the .deb's control
-# file, the .rpm's spec (its macros), the XML or the URLs as they are.
+# file, rpmbuild's recipe of the .rpm (its macros), the XML or the URLs
+# as they are.
 set(refused_cases
     "o/n|"
     "|A <a@b.test>"
