@@ -48,13 +48,18 @@ export function line_discipline({ echo, edit_line }) {
     let waiting_key = null;
     let reading = true;
 
+    // The page has been told of the whole line.
+    function told_all() {
+        told = units;
+        kept = units;
+        kept_characters = line.length;
+    }
+
     function show() {
         if (kept < told || kept_characters < line.length) {
             edit_line(kept, line.slice(kept_characters).join(''));
         }
-        told = units;
-        kept = units;
-        kept_characters = line.length;
+        told_all();
     }
 
     function erase() {
@@ -150,9 +155,7 @@ export function line_discipline({ echo, edit_line }) {
                 edit_line(0, shown);
             }
             units = shown.length;
-            told = units;
-            kept = units;
-            kept_characters = line.length;
+            told_all();
         },
 
         // A key that ends the key wait, if the game waits for one; says

@@ -255,6 +255,7 @@ for (const button of on_screen_keys) {
 // that Enter or Space starts the next game, and is brought into view on a
 // screen shorter than the page.
 function game_over() {
+    game_waits();
     discipline.close();
     status.textContent = 'The game is over.';
     line.blur();
@@ -307,10 +308,7 @@ try {
             game_waits();
             return discipline.wait_for_key();
         },
-        game_over: () => {
-            game_waits();
-            game_over();
-        },
+        game_over,
     });
     new_game_button.addEventListener('click', () => {
         status.textContent = '';
