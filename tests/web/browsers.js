@@ -142,6 +142,15 @@ function dispatch_paste(text) {
 // A call that the engine cannot make; its message says why.
 class Cannot extends Error {}
 
+// A promise of undefined after ms; past the deadline, if one is given,
+// an error naming what was awaited.
+function pause(ms, deadline, what) {
+    if (deadline !== undefined && Date.now() > deadline) {
+        return Promise.reject(new Error(`${what}: not so in ${call_time} ms`));
+    }
+    return new Promise((resolve) => { setTimeout(resolve, ms); });
+}
+
 async function poll(evaluate, fn, args) {
     const deadline = Date.now() + 5000;
     let last;
@@ -548,6 +557,40 @@ async function launch_webkit() {
             // load is its state.
             const load = (until) => (until === 'load'
                 ? poll(evaluate, () => document.readyState === 'complete', []) : Promise.resolve());
+            // The first command after a click that leaves the page now and
+            // then never answers, waiting for a navigation that has ended;
+            // those after it answer.  So the click asks again, every 2 s,
+            // until the session is at the link's address and its page has
+            // loaded.
+            const follow = async (address) => {
+                const deadline = Date.now() + call_time;
+                const ask = (command) => Promise.race([command, pause(2000)]);
+                while (await ask(driver.getCurrentUrl()) !== address
+                    || await ask(driver.executeScript('return document.readyState;')) !== 'complete') {
+                    await pause(20, deadline, `loading ${address}`);
+                }
+            };
+            // WebKitWebDriver now and then fails a key sequence, with no
+            // message, before any of its keys reaches the page.  Such a
+            // sequence is sent once more; one of which a key arrived is not.
+            const send_keys = async (sequence) => {
+                const keys_arrived = () => driver.executeScript(`
+                    if (window.keys_arrived === undefined) {
+                        window.keys_arrived = 0;
+                        addEventListener('keydown', () => { window.keys_arrived += 1; }, true);
+                    }
+                    return window.keys_arrived;`);
+                const before = await keys_arrived();
+                try {
+                    await sequence(driver.actions()).perform();
+                } catch (error) {
+                    if (error.name !== 'WebDriverError' || error.message !== '' || await keys_arrived() !== before) {
+                        throw error;
+                    }
+                    await driver.actions().clear();
+                    await sequence(driver.actions()).perform();
+                }
+            };
             return {
                 problems: [],
                 goto: (url, { until = 'load' } = {}) => run(`loading ${url}`, async () => {
@@ -566,27 +609,35 @@ async function launch_webkit() {
                     if (reason) {
                         throw new Cannot(reason);
                     }
-                    let actions = driver.actions();
-                    for (const modifier of modifiers) {
-                        actions = actions.keyDown(keys[modifier]);
-                    }
-                    actions = actions.keyDown(key_value(key)).keyUp(key_value(key));
-                    for (const modifier of modifiers.reverse()) {
-                        actions = actions.keyUp(keys[modifier]);
-                    }
-                    await actions.perform();
+                    await send_keys((actions) => {
+                        for (const modifier of modifiers) {
+                            actions = actions.keyDown(keys[modifier]);
+                        }
+                        actions = actions.keyDown(key_value(key)).keyUp(key_value(key));
+                        for (const modifier of [...modifiers].reverse()) {
+                            actions = actions.keyUp(keys[modifier]);
+                        }
+                        return actions;
+                    });
                 }),
-                type: (text) => run('typing', async () => {
-                    let actions = driver.actions();
+                type: (text) => run('typing', () => send_keys((actions) => {
                     for (const character of text) {
                         const value = character === '\n' ? Key.ENTER : character;
                         actions = actions.keyDown(value).keyUp(value);
                     }
-                    await actions.perform();
-                }),
+                    return actions;
+                })),
                 paste: (text) => evaluate(dispatch_paste, text),
                 tap: () => Promise.reject(new Cannot(cannot.phone)),
-                click: (selector) => run(`clicking ${selector}`, async () => (await element(selector)).click()),
+                click: (selector) => run(`clicking ${selector}`, async () => {
+                    const address = await driver.executeScript(`
+                        const link = document.querySelector(arguments[0]).closest('a[href]');
+                        return link && link.href !== location.href ? link.href : null;`, selector);
+                    await (await element(selector)).click();
+                    if (address) {
+                        await follow(address);
+                    }
+                }),
                 set_offline: () => Promise.reject(new Cannot(cannot.offline)),
                 cdp: () => Promise.reject(new Cannot(cannot.cdp)),
                 close: () => run('closing a page', async () => {
