@@ -3,7 +3,7 @@
 // puppeteer-core, and WebKitGTK through its WebKitWebDriver, with
 // selenium-webdriver, its MiniBrowser on an Xvfb display of its own.
 //
-//   const { engines, launch, cannot_in, Cannot } = require('./browsers.js');
+//   const { engines, launch, cannot_in, Cannot, pause } = require('./browsers.js');
 //   engines                       ['chromium', 'firefox', 'webkit']
 //   const browser = await launch(engine)
 //       Starts the engine (WebKit: its X server; each context starts a
@@ -28,6 +28,7 @@
 //       .cdp                      speak Chromium's own protocol
 //   Cannot                        the error of a call that the engine cannot
 //                                 make, its message the reason (as cannot's)
+//   await pause(ms)               ms go by
 //   browser.paste                 how paste() pastes: 'real' (Chromium,
 //                                 Firefox: the text put on the clipboard and
 //                                 Ctrl+V pressed, the browser's own paste) or
@@ -142,14 +143,7 @@ function dispatch_paste(text) {
 // A call that the engine cannot make; its message says why.
 class Cannot extends Error {}
 
-// A promise of undefined after ms; past the deadline, if one is given,
-// an error naming what was awaited.
-function pause(ms, deadline, what) {
-    if (deadline !== undefined && Date.now() > deadline) {
-        return Promise.reject(new Error(`${what}: not so in ${call_time} ms`));
-    }
-    return new Promise((resolve) => { setTimeout(resolve, ms); });
-}
+const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
 async function poll(evaluate, fn, args) {
     const deadline = Date.now() + 5000;
@@ -159,7 +153,7 @@ async function poll(evaluate, fn, args) {
         if (last) {
             return last;
         }
-        await new Promise((resolve) => setTimeout(resolve, 20));
+        await pause(20);
     } while (Date.now() < deadline);
     throw new Error(`not so in 5 s: ${fn}`);
 }
@@ -486,7 +480,7 @@ async function launch_webkit() {
                         if (!running || !/ECONNREFUSED/.test(String(error)) || Date.now() > deadline) {
                             throw error;
                         }
-                        await new Promise((resolve) => setTimeout(resolve, 50));
+                        await pause(50);
                     }
                 }
             })()]));
@@ -520,7 +514,7 @@ async function launch_webkit() {
                     const rect = await window.getRect();
                     await window.setRect({ width: rect.width + width - inner[0], height: rect.height + height - inner[1] });
                 }
-                await new Promise((resolve) => setTimeout(resolve, 25));
+                await pause(25);
             }
             throw new Cannot(`MiniBrowser's viewport comes to ${inner.join('x')}, not ${width}x${height}`);
         }
@@ -567,7 +561,10 @@ async function launch_webkit() {
                 const ask = (command) => Promise.race([command, pause(2000)]);
                 while (await ask(driver.getCurrentUrl()) !== address
                     || await ask(driver.executeScript('return document.readyState;')) !== 'complete') {
-                    await pause(20, deadline, `loading ${address}`);
+                    if (Date.now() > deadline) {
+                        throw new Error(`${address}: not loaded in ${call_time} ms`);
+                    }
+                    await pause(20);
                 }
             };
             // WebKitWebDriver now and then fails a key sequence, with no
@@ -687,4 +684,4 @@ function launch(engine) {
     throw new Error(`no engine ${engine}: one of ${engines.join(', ')}`);
 }
 
-module.exports = { engines, launch, cannot_in, Cannot, chromium_program, chromium_arguments };
+module.exports = { engines, launch, cannot_in, Cannot, pause, chromium_program, chromium_arguments };

@@ -2,6 +2,7 @@
 // reads it: the log's text with the line being typed after it.
 
 const assert = require('node:assert/strict');
+const { pause } = require('./browsers.js');
 
 const banner = ['MATCHSTICK GAME', 'On each turn enter a value between 1 and 4'];
 const invalid = 'Value entered is not valid ( Valid range: 1 =< Value >=4 )';
@@ -9,8 +10,6 @@ const wins = 'Computer wins';
 const remaining = (count) => `Number of matchsticks remaining=${count}`;
 const takes = (count) => `Computer takes ${count} matchsticks`;
 const prompt = 'Enter value:';
-
-const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
 // What the player sees; where the page has no log (the browser's error
 // page, say), the page's text.
@@ -121,5 +120,5 @@ async function paste_until(page, text, lines, { wait = 20000 } = {}) {
 }
 
 module.exports = {
-    banner, invalid, wins, remaining, takes, prompt, pause, read_screen, screen_lines, expect_screen, paste_until,
+    banner, invalid, wins, remaining, takes, prompt, read_screen, screen_lines, expect_screen, paste_until,
 };

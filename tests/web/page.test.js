@@ -7,10 +7,10 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const { pathToFileURL } = require('node:url');
-const { cannot_in, launch } = require('./browsers.js');
+const { cannot_in, launch, pause } = require('./browsers.js');
 const { serve } = require('./static_server.js');
 const {
-    banner, invalid, wins, remaining, takes, prompt, pause, read_screen, expect_screen, paste_until,
+    banner, invalid, wins, remaining, takes, prompt, read_screen, expect_screen, paste_until,
 } = require('./game_screen.js');
 
 const spaces = (count) => ' '.repeat(count);
