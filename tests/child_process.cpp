@@ -14,10 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
-
-// Whether fd has something to read, or has ended, within timeout; -1 on an
-// error.  Not poll(): on macOS it does not support terminals.
+// Not poll(): on macOS it does not support terminals.
 int wait_for_input(int fd, std::chrono::milliseconds timeout)
 {
     if (fd < 0 || fd >= FD_SETSIZE) {
@@ -29,6 +26,8 @@ int wait_for_input(int fd, std::chrono::milliseconds timeout)
     timeval time_left = as_timeval(timeout);
     return select(fd + 1, &readable, nullptr, nullptr, &time_left);
 }
+
+namespace {
 
 void set_stream(int fd, int stream)
 {
@@ -246,13 +245,14 @@ bool read_until(int fd, std::string& text, const std::function<bool(const std::s
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done(text)) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds::zero()) {
-            return false;
-        }
+        // What fd holds already is read, however late the test comes to it.
+        const auto left = std::max(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()), 0ms);
         const int ready = wait_for_input(fd, left);
         if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+        if (ready == 0 && left == 0ms) {
             return false;
         }
         if (ready <= 0) {

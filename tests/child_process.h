@@ -72,12 +72,17 @@ std::optional<int> wait_for_exit(pid_t child, std::chrono::milliseconds timeout 
 // Whether the child is still running after waiting for duration.
 bool still_running_after(pid_t child, std::chrono::milliseconds duration);
 
+// Whether fd has something to read, or has ended, within timeout: 1 if so,
+// 0 if not, -1 on an error.  For a terminal, what was written to it counts
+// once it can be read, not before.
+int wait_for_input(int fd, std::chrono::milliseconds timeout);
+
 // Asks every few milliseconds until done() holds or timeout has passed;
 // returns done().
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = child_timeout);
 
 // Appends what fd gives to text until done(text) holds, fd ends, or timeout
-// has passed; returns done(text).
+// has passed and fd holds nothing more; returns done(text).
 bool read_until(int fd, std::string& text, const std::function<bool(const std::string&)>& done,
                 std::chrono::milliseconds timeout = child_timeout);
 

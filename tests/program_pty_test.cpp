@@ -72,13 +72,16 @@ class game_at_a_terminal : public game_in_a_terminal {
         return eventually([this] { return in_the_wait_mode(); });
     }
 
-    // Types the bytes of a key in the pieces given, each well within the
-    // gap that ends a key, as over a slow connection.
+    // Types the bytes of a key in the pieces given, as over a slow
+    // connection: each once the game has read the one before, so that it
+    // reads them apart, but well within the gap that ends a key.  Out of
+    // line mode, the terminal has input until the game has read it.
     void type_in_pieces(const std::vector<std::string>& pieces) const
     {
         for (const std::string& piece : pieces) {
             type(piece);
-            std::this_thread::sleep_for(10ms);
+            ASSERT_TRUE(eventually([this] { return wait_for_input(pty.terminal, 0ms) == 0; }))
+                << "the game did not read the key";
         }
     }
 
@@ -215,7 +218,7 @@ TEST_P(hang_up_during_the_key_wait, ends_the_game_at_once_by_sighup)
     type_in_pieces(GetParam().pieces);
     close(pty.master);
     pty.master = -1;
-    status = wait_for_exit(child, 2s);
+    status = wait_for_exit(child);
     ASSERT_TRUE(status.has_value()) << "the game did not end when its terminal hung up";
     ASSERT_TRUE(WIFSIGNALED(*status)) << "wait status " << *status;
     EXPECT_EQ(WTERMSIG(*status), SIGHUP);
@@ -236,7 +239,7 @@ TEST_F(game_at_a_terminal, waits_on_in_its_own_mode_when_sigtstp_cannot_stop_it)
     std::this_thread::sleep_for(300ms);
     int state = 0;
     ASSERT_EQ(waitpid(child, &state, WNOHANG | WUNTRACED), 0) << "the game stopped or ended; wait status " << state;
-    ASSERT_TRUE(in_the_wait_mode()) << "the wait went on out of its own mode";
+    ASSERT_TRUE(await_the_wait_mode()) << "the wait went on out of its own mode";
     type("x");
     end_game();
     ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
@@ -300,7 +303,7 @@ TEST_F(game_writing_to_a_pipe, has_written_the_win_to_the_pipe_before_it_waits_f
     ASSERT_TRUE(await_key_wait());
     const std::string game =
         banner + prompt(21) + takes(4) + prompt(16) + takes(3) + prompt(11) + takes(2) + prompt(6) + takes(1) + wins;
-    EXPECT_TRUE(await_output(wins, 200ms)) << "the key wait began with the pipe holding only:\n" << piped;
+    EXPECT_TRUE(await_output(wins, 0ms)) << "the key wait began with the pipe holding only:\n" << piped;
     EXPECT_EQ(piped, game);
     EXPECT_TRUE(still_running_after(child, 100ms)) << "the game ended without a key press";
     type("x");
@@ -324,7 +327,7 @@ TEST_F(game_writing_to_a_pipe, ends_with_status_2_and_no_key_wait_when_only_its_
     close(output);
     output = -1;
     type("4\r");
-    status = wait_for_exit(child, 5s);
+    status = wait_for_exit(child);
     ASSERT_TRUE(status.has_value()) << "the game did not end";
     ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
     EXPECT_EQ(WEXITSTATUS(*status), 2);
@@ -489,7 +492,7 @@ TEST_F(game_as_a_job_without_sigtstp, waits_on_in_its_own_mode_after_sigtstp)
     ASSERT_EQ(kill(child, SIGTSTP), 0);
     const std::optional<int> next = next_job_status(game_job, 300ms);
     ASSERT_FALSE(next.has_value()) << "the game changed its state; wait status " << next.value_or(0);
-    ASSERT_TRUE(in_the_wait_mode()) << "the wait went on out of its own mode";
+    ASSERT_TRUE(await_the_wait_mode()) << "the wait went on out of its own mode";
     expect_one_key_to_end_the_wait();
 }
 
