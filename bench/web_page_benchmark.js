@@ -3,8 +3,8 @@
 // the time from navigation to the first prompt on the screen, fresh and
 // from the service worker's cache, Lighthouse's scores on a phone and on a
 // desktop, each in a fresh profile, and how fast a long paste is answered,
-// with the longest wait between frames meanwhile, at two lengths, each
-// beside its target.  A measurement, not a test: it exits 0 whether or not
+// at two lengths, and a long line erased, with the longest wait between
+// frames meanwhile, each beside its target.  A measurement, not a test: it exits 0 whether or not
 // the targets are met.
 // MATCHSTICKS_SITE is the built site; Chromium is MATCHSTICKS_CHROMIUM, or
 // found on PATH.
@@ -13,19 +13,21 @@
 const { pathToFileURL } = require('node:url');
 const puppeteer = require('puppeteer-core');
 const { chromium_arguments, chromium_program, launch } = require('../tests/web/browsers.js');
-const { banner, invalid, remaining, takes, prompt, expect_screen, paste_until } = require('../tests/web/game_screen.js');
+const { banner, invalid, remaining, takes, prompt, expect_screen } = require('../tests/web/game_screen.js');
 const { serve } = require('../tests/web/static_server.js');
 
 const loads = 7;
 const kilobyte = 1024;
 const targets = { transferred: 64 * kilobyte, first_prompt: 80, score: 1, mobile_paint: 1500, paste_time: 5000,
-    frame_wait: 500 };
+    erase_time: 2000, frame_wait: 500 };
 // Lines pasted at once, a tenth of the most and the most, each length
-// pasted as often in a page of its own.
+// pasted as often in a page of its own, and the characters of the line
+// pasted with as many DELs after it.
 const pastes = [2000, 20000];
 const paste_runs = 3;
+const long_line = 60000;
 const categories = ['performance', 'accessibility', 'best-practices', 'seo'];
-const run_time_limit = 120000;
+const run_time_limit = 180000;
 
 // Chromium as the page's tests start it, but with a port, for Lighthouse.
 function start_browser() {
@@ -125,39 +127,75 @@ async function run_lighthouse(url, desktop) {
     }
 }
 
-// A paste of count lines at once, each a rejected value but the last, in
-// a page of its own: the time until the last is answered and the longest
-// wait between two frames meanwhile, in ms.
-async function paste(browser, url, count) {
+// In the page: from now on, when the next paste came, when the log was
+// last written, and the longest wait between two frames, in ms, as
+// window.paste_watched.
+function watch_paste() {
+    const watched = { pasted: null, written: null, longest: 0 };
+    window.paste_watched = watched;
+    document.addEventListener('paste', () => { watched.pasted = performance.now(); }, { capture: true, once: true });
+    new MutationObserver(() => { watched.written = performance.now(); })
+        .observe(document.querySelector('#terminal [role="log"]'), { childList: true, subtree: true });
+    let last = performance.now();
+    const frame = (time) => {
+        watched.longest = Math.max(watched.longest, time - last);
+        last = time;
+        requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+}
+
+// A paste of text at the first prompt, in a page of its own, until the
+// screen's last lines are these: the time from the paste until the log's
+// last write and the longest wait between two frames meanwhile, in ms.
+async function paste(browser, url, text, lines) {
     const page = await browser.open();
     try {
         await page.goto(url);
         await expect_screen(page, [...banner, remaining(21), prompt]);
-        return await paste_until(page, `${'9\n'.repeat(count - 1)}1\n`,
-            [`${prompt}${invalid}`, remaining(21), `${prompt}${takes(4)}`, remaining(16), prompt]);
+        await page.evaluate(watch_paste);
+        await page.paste(text);
+        await expect_screen(page, lines, { last: true });
+        const { pasted, written, longest } = await page.evaluate(() => window.paste_watched);
+        return { took: written - pasted, longest };
     } finally {
         await page.close();
     }
 }
 
-// Each length pasted paste_runs times, in the page as the page's tests
-// play it: the runs by the length.
+// count lines at once, each a rejected value but the last.
+function paste_lines(browser, url, count) {
+    return paste(browser, url, `${'9\n'.repeat(count - 1)}1\n`,
+        [`${prompt}${invalid}`, remaining(21), `${prompt}${takes(4)}`, remaining(16), prompt]);
+}
+
+// A long line and as many DELs, then a take.
+function paste_erased_line(browser, url) {
+    return paste(browser, url, `${'x'.repeat(long_line)}${'\x7f'.repeat(long_line)}1\n`,
+        [`${prompt}1`, takes(4), remaining(16), prompt]);
+}
+
+// Each length pasted paste_runs times, and the long line as often, in the
+// page as the page's tests play it: the runs by the length, and the long
+// line's.
 async function measure_pastes(url) {
     const browser = await launch('chromium');
     try {
         const runs = new Map(pastes.map((count) => [count, []]));
+        const erased = [];
         for (let run = 0; run < paste_runs; run += 1) {
             for (const count of pastes) {
-                runs.get(count).push(await paste(browser, url, count));
+                runs.get(count).push(await paste_lines(browser, url, count));
             }
+            erased.push(await paste_erased_line(browser, url));
         }
-        return runs;
+        return { runs, erased };
     } finally {
         await browser.close();
     }
 }
 
-function print_pastes(runs) {
+function print_pastes({ runs, erased }) {
     const rates = [];
     let met = true;
     for (const count of pastes) {
@@ -174,6 +212,12 @@ function print_pastes(runs) {
         `${targets.frame_wait} ms: ${verdict(met)}`);
     console.log(`  ${pastes[1] / pastes[0]} times the lines at ${(rates[1] / rates[0]).toFixed(2)} times the rate, ` +
         `target at least half of it (linear): ${verdict(rates[1] >= rates[0] / 2)}`);
+    const took = median(erased.map((run) => run.took));
+    const longest = Math.max(...erased.map((run) => run.longest));
+    console.log(`a line of ${long_line.toLocaleString('en')} characters and as many DELs pasted at once, the next ` +
+        `line answered: ${took.toFixed(0)} ms (median of ${paste_runs}); the longest wait between frames ` +
+        `${longest.toFixed(0)} ms; target within ${targets.erase_time / 1000} s, no frame waiting over ` +
+        `${targets.frame_wait} ms: ${verdict(took <= targets.erase_time && longest <= targets.frame_wait)}`);
 }
 
 function median(values) {

@@ -135,16 +135,20 @@ function game_waits() {
 }
 
 // The game reads the lines sent ahead without waiting, in slices of a few
-// milliseconds; between them what it wrote is shown, and the browser draws
-// and takes the player's keys, so that a long paste keeps the page going.
-// The next slice is a task of its own, which a hidden page does not hold
-// back as it does timers.
+// milliseconds and a few hundred reads at most; between them what it wrote
+// is shown, and the browser draws and takes the player's keys, so that a
+// long paste keeps the page going, and what a slice shows is bounded on the
+// fastest machine too.  The next slice is a task of its own, which a hidden
+// page does not hold back as it does timers.
 const slice_time = 10;
+const slice_reads = 1000;
 let slice_end = 0;
+let slice_reads_left = 0;
 const next_slice = new MessageChannel();
 
 async function read_input(size) {
-    if (discipline.input_waiting && performance.now() < slice_end) {
+    if (discipline.input_waiting && slice_reads_left > 0 && performance.now() < slice_end) {
+        slice_reads_left -= 1;
         reading_on = true;
         return discipline.read(size);
     }
@@ -157,6 +161,7 @@ async function read_input(size) {
     }
     const input = await discipline.read(size);
     slice_end = performance.now() + slice_time;
+    slice_reads_left = slice_reads - 1;
     return input;
 }
 

@@ -7,10 +7,10 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const { pathToFileURL } = require('node:url');
-const { cannot_in, launch, pause } = require('./browsers.js');
+const { case_patience, cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
 const {
-    banner, invalid, wins, remaining, takes, prompt, read_screen, expect_screen, paste_until,
+    banner, invalid, wins, remaining, takes, prompt, read_screen, expect_screen,
 } = require('./game_screen.js');
 
 const spaces = (count) => ' '.repeat(count);
@@ -29,7 +29,7 @@ const quick_win = [
 
 const engine = process.env.MATCHSTICKS_ENGINE ?? 'chromium';
 const cannot = cannot_in(engine);
-const timeout = { timeout: 60000 };
+const timeout = { timeout: case_patience };
 let server;
 let browser;
 
@@ -65,10 +65,20 @@ async function play_documented_game(page) {
     await enter(page, '4', documented_game);
 }
 
-// Whether the page says that the game is over; a little time first for a
-// key that should change nothing.
+// In the page: a task of its own, queued after whatever the page has set
+// going (the game's next slice is such a task), so that what it does is done.
+function settled() {
+    return new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(true);
+        channel.port2.postMessage(null);
+    });
+}
+
+// Whether the page says that the game is over, once it has done what the
+// last key set going.
 async function game_over(page) {
-    await pause(200);
+    await page.evaluate(settled);
     const { over, status } = await page.evaluate(() => ({
         over: !document.getElementById('new-game').hidden,
         status: document.getElementById('status').textContent,
@@ -99,6 +109,50 @@ const focused = async (page) => (await focus_and_line(page)).focused;
 async function compose(page, text) {
     await page.cdp('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
     await page.cdp('Input.insertText', { text });
+}
+
+// In the page: from now on, each write to the log as the most lines of an
+// element that it added (a block of the log, or what the line being
+// written gained) and how many timer tasks and frames the browser had run
+// before it, as window.log_writes.
+function watch_log_writes() {
+    const writes = [];
+    const ran = { timers: 0, frames: 0 };
+    const timer = () => {
+        ran.timers += 1;
+        setTimeout(timer);
+    };
+    const frame = () => {
+        ran.frames += 1;
+        requestAnimationFrame(frame);
+    };
+    setTimeout(timer);
+    requestAnimationFrame(frame);
+    const lines = (node) => node.textContent.split('\n').length - 1;
+    new MutationObserver((records) => {
+        const added = records.flatMap((record) => [...record.addedNodes]);
+        writes.push({ ...ran, longest_block: added.reduce((most, node) => Math.max(most, lines(node)), 0) });
+    }).observe(document.querySelector('#terminal [role="log"]'), { childList: true, subtree: true });
+    window.log_writes = writes;
+}
+
+// In the page: from now on, each edit of the line, the text that it put in
+// the place of the units from start to end, as window.line_edits.
+function watch_line_edits() {
+    const line = document.getElementById('line');
+    window.line_edits = [];
+    line.setRangeText = (added, start, end, ...rest) => {
+        window.line_edits.push({ added, start, end });
+        HTMLInputElement.prototype.setRangeText.call(line, added, start, end, ...rest);
+    };
+    Object.defineProperty(line, 'value', {
+        set(value) {
+            window.line_edits.push({ added: value, start: 0, end: Infinity });
+            Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(line, value);
+        },
+        get: () => Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').get.call(line),
+        configurable: true,
+    });
 }
 
 // Each keydown's key and whether it was prevented, seen after the page's
@@ -246,21 +300,25 @@ describe(`on a desktop, in ${engine}`, () => {
             await page.close();
         });
 
-    // A long paste is answered as fast as the page can, and the page keeps
-    // drawing meanwhile: what it shows and what it edits cost what is new,
-    // not what is on the screen already.
-    test('20,000 lines pasted at once are all answered within 10 s, with no frame waiting half a second, and the log keeps a terminal\'s scrollback at its end',
-        timeout, async (t) => {
+    // A long paste keeps the page going: the game answers it in many tasks,
+    // between which the browser runs its timers and draws, and what the log
+    // shows is laid out in blocks of its own, so that it costs what is new,
+    // not what is on the screen already.  How fast is the benchmark's.
+    test('20,000 lines pasted at once are answered in 20 writes of the log at least, with timers and frames between them, in blocks of at most 100 lines, and the log keeps a terminal\'s scrollback at its end',
+        timeout, async () => {
             const page = await open_game();
-            // The CPU as slow as a phone's, where the engine can make it.
-            if (cannot.cdp) {
-                t.diagnostic(`at the machine's own speed: ${cannot.cdp}`);
-            } else {
-                await page.cdp('Emulation.setCPUThrottlingRate', { rate: 4 });
-            }
-            const { longest } = await paste_until(page, `${'9\n'.repeat(19999)}1\n`,
-                [`${prompt}${invalid}`, remaining(21), `${prompt}${takes(4)}`, remaining(16), prompt], { wait: 10000 });
-            assert.ok(longest < 500, `a frame waited ${longest.toFixed(0)} ms`);
+            await page.evaluate(watch_log_writes);
+            await page.paste(`${'9\n'.repeat(19999)}1\n`);
+            await expect_screen(page, [`${prompt}${invalid}`, remaining(21), `${prompt}${takes(4)}`, remaining(16),
+                prompt], { last: true });
+            const writes = await page.evaluate(() => window.log_writes);
+            // The first is the paste's echo.
+            const answers = writes.slice(1);
+            assert.ok(answers.length >= 20, `the game answered in ${answers.length} writes`);
+            assert.ok(answers.at(-1).timers > answers[0].timers, 'no timer ran while the game answered');
+            assert.ok(answers.at(-1).frames > answers[0].frames, 'no frame was drawn while the game answered');
+            assert.deepEqual(writes.map((write) => write.longest_block).filter((lines) => lines > 100), [],
+                'blocks of more than 100 lines');
             const lines = await page.evaluate(() => document.querySelector('#terminal [role="log"]').textContent
                 .split('\n').length - 1);
             assert.ok(lines >= 10000 && lines < 11000, `the log keeps the last 10,000 lines, not ${lines}`);
@@ -271,15 +329,29 @@ describe(`on a desktop, in ${engine}`, () => {
             await page.close();
         });
 
+    // What is typed costs what it changes on the line, however long the line.
     test('a line of 60,000 characters pasted with as many DELs after it is erased at once, and the next line answered',
         timeout, async () => {
             const page = await open_game();
-            const { took, longest } = await paste_until(page, `${'x'.repeat(60000)}${'\x7f'.repeat(60000)}1\n`,
-                [...banner, remaining(21), `${prompt}1`, takes(4), remaining(16), prompt]);
-            assert.ok(took < 2000, `answered ${took.toFixed(0)} ms after the paste`);
-            assert.ok(longest < 500, `a frame waited ${longest.toFixed(0)} ms`);
+            await page.evaluate(watch_line_edits);
+            await page.paste(`${'x'.repeat(60000)}${'\x7f'.repeat(60000)}1\n`);
+            await expect_screen(page, [...banner, remaining(21), `${prompt}1`, takes(4), remaining(16), prompt]);
+            const edits = await page.evaluate(() => window.line_edits);
+            assert.ok(edits.length <= 1 && edits.every(({ added, start, end }) => added.length + end - start <= 1),
+                `the line was edited as ${JSON.stringify(edits).slice(0, 200)}`);
             await page.close();
         });
+
+    test('Backspace at the end of a line of 60,000 characters erases its last in place', timeout, async () => {
+        const page = await open_game();
+        await page.paste('x'.repeat(60000));
+        await page.wait_for(() => document.getElementById('line').value.length === 60000);
+        await page.evaluate(watch_line_edits);
+        await page.press('Backspace');
+        await page.wait_for(() => document.getElementById('line').value.length === 59999);
+        assert.deepEqual(await page.evaluate(() => window.line_edits), [{ added: '', start: 59999, end: 60000 }]);
+        await page.close();
+    });
 
     // The read rules as at a console, each from the first prompt; a step is
     // a key, { paste } for pasted text or { composed } for text that an
@@ -413,12 +485,10 @@ describe(`on a desktop, in ${engine}`, () => {
     test('the page loads only from its own origin, requests nothing once loaded, and allows no inline script',
         timeout, async () => {
             const page = await open_game();
-            // The worker keeps the site once it is up; after that, a game
-            // costs no request.
-            const worker = await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
-                new Promise((resolve) => { setTimeout(() => resolve(false), 10000); })]));
-            assert.equal(worker, true, 'the page\'s service worker is up');
-            await pause(200);
+            // The worker keeps the site once it is up, having fetched it
+            // whole; after that, a game costs no request.
+            assert.equal(await page.evaluate(() => navigator.serviceWorker.ready.then(() => true)), true,
+                'the page\'s service worker is up');
             const requested = server.requests.length;
             await play_documented_game(page);
             await page.press('Enter');
@@ -465,8 +535,11 @@ describe(`on a desktop, in ${engine}`, () => {
             }));
             const script = document.createElement('script');
             script.textContent = 'document.body.dataset.ran = "yes";';
+            // An inline script that is allowed runs as it is added.
             document.body.append(script);
-            setTimeout(() => resolve({ directive: null, ran: document.body.dataset.ran ?? null }), 1000);
+            if (document.body.dataset.ran) {
+                resolve({ directive: null, ran: document.body.dataset.ran });
+            }
         }));
         assert.deepEqual(outcome, { directive: 'script-src-elem', ran: null });
         await page.close();
