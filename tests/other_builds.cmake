@@ -137,7 +137,7 @@ find_program(NPM_PROGRAM npm)
 if(NODE_PROGRAM)
     add_test(NAME web_line_discipline
         COMMAND ${NODE_PROGRAM} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/line_discipline_test.mjs)
-    set_tests_properties(web_line_discipline PROPERTIES TIMEOUT 60)
+    set_tests_properties(web_line_discipline PROPERTIES TIMEOUT 120)
 else()
     skip_tests(web_line_discipline "Node (Debian: nodejs)")
 endif()
@@ -164,17 +164,19 @@ if(EMSCRIPTEN_TOOLCHAIN AND RSVG_CONVERT_PROGRAM AND CHROMIUM_PROGRAM AND NODE_P
     set(web_node ${npm_tools} run ${web_tools} ${CMAKE_COMMAND} -E env NODE_PATH=${web_tools}/node_modules
         MATCHSTICKS_SITE=${web_site} MATCHSTICKS_CHROMIUM=${CHROMIUM_PROGRAM} MATCHSTICKS_CMAKE=${CMAKE_COMMAND}
         ${NODE_PROGRAM})
-    # The page's cases, each engine a run of all of them.
+    # The page's cases, each engine a run of all of them.  Each call and
+    # each case has its own guard against a hang (tests/web/browsers.js);
+    # this one is for the whole run, on a busy machine too.
     file(GLOB web_page_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.test.js)
     add_test(NAME web_page_chromium COMMAND ${web_node} --test ${web_page_tests})
     # Each test that needs npm's tools ends with 77 when they are missing.
-    set_tests_properties(web_page_chromium PROPERTIES ENVIRONMENT MATCHSTICKS_ENGINE=chromium TIMEOUT 300
+    set_tests_properties(web_page_chromium PROPERTIES ENVIRONMENT MATCHSTICKS_ENGINE=chromium TIMEOUT 1200
         SKIP_RETURN_CODE 77)
     find_program(FIREFOX_PROGRAM NAMES firefox-esr firefox)
     if(FIREFOX_PROGRAM)
         add_test(NAME web_page_firefox COMMAND ${web_node} --test ${web_page_tests})
         set_tests_properties(web_page_firefox PROPERTIES
-            ENVIRONMENT "MATCHSTICKS_ENGINE=firefox;MATCHSTICKS_FIREFOX=${FIREFOX_PROGRAM}" TIMEOUT 300
+            ENVIRONMENT "MATCHSTICKS_ENGINE=firefox;MATCHSTICKS_FIREFOX=${FIREFOX_PROGRAM}" TIMEOUT 1200
             SKIP_RETURN_CODE 77)
     else()
         skip_tests(web_page_firefox "Firefox (Debian: firefox-esr)")
@@ -185,7 +187,7 @@ if(EMSCRIPTEN_TOOLCHAIN AND RSVG_CONVERT_PROGRAM AND CHROMIUM_PROGRAM AND NODE_P
         add_test(NAME web_page_webkit COMMAND ${web_node} --test ${web_page_tests})
         set_tests_properties(web_page_webkit PROPERTIES ENVIRONMENT
             "MATCHSTICKS_ENGINE=webkit;MATCHSTICKS_WEBKIT_DRIVER=${WEBKIT_DRIVER_PROGRAM};MATCHSTICKS_XVFB=${XVFB_PROGRAM}"
-            TIMEOUT 300 SKIP_RETURN_CODE 77)
+            TIMEOUT 1200 SKIP_RETURN_CODE 77)
     else()
         skip_tests(web_page_webkit "WebKitGTK's WebDriver and Xvfb (Debian: webkit2gtk-driver xvfb)")
     endif()

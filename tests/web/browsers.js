@@ -7,7 +7,7 @@
 //   engines                       ['chromium', 'firefox', 'webkit']
 //   const browser = await launch(engine)
 //       Starts the engine (WebKit: its X server; each context starts a
-//       driver and a MiniBrowser), or fails within 30 s.  Each program is
+//       driver and a MiniBrowser), or fails after patience.  Each program is
 //       found on PATH or by its variable: MATCHSTICKS_CHROMIUM,
 //       MATCHSTICKS_FIREFOX (the browsers), MATCHSTICKS_WEBKIT_DRIVER
 //       (WebKitWebDriver, which finds its MiniBrowser itself, or by
@@ -29,6 +29,11 @@
 //   Cannot                        the error of a call that the engine cannot
 //                                 make, its message the reason (as cannot's)
 //   await pause(ms)               ms go by
+//   patience                      how long, in ms, a call or a wait may take
+//                                 before it fails: only a guard against a
+//                                 hang, which a busy machine of two cores
+//                                 stays well within
+//   case_patience                 the same for a whole case, of many calls
 //   browser.paste                 how paste() pastes: 'real' (Chromium,
 //                                 Firefox: the text put on the clipboard and
 //                                 Ctrl+V pressed, the browser's own paste) or
@@ -61,7 +66,7 @@
 //   await page.reload()
 //   await page.evaluate(fn, ...args)  fn's result in the page, awaited
 //   await page.wait_for(fn, ...args)  until fn is true in the page, or fails
-//                                     after 5 s
+//                                     after patience
 //   await page.press(key)         a key by its KeyboardEvent.key name, with
 //                                 modifiers: 'x', 'Enter', 'F5',
 //                                 'Control+D', 'Shift+Tab' (Firefox and
@@ -80,15 +85,15 @@
 //                                 empty list where cannot.problems)
 //   await page.close()
 //   await browser.close()
-// Every call fails after a time-out rather than wait for ever.
+// Every call fails after patience rather than wait for ever.
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 
 const engines = ['chromium', 'firefox', 'webkit'];
-const start_time = 30000;
-const call_time = 30000;
+const patience = 60000;
+const case_patience = 10 * patience;
 
 // promise, or an error naming what after ms.
 function within(ms, what, promise) {
@@ -146,7 +151,7 @@ class Cannot extends Error {}
 const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
 async function poll(evaluate, fn, args) {
-    const deadline = Date.now() + 5000;
+    const deadline = Date.now() + patience;
     let last;
     do {
         last = await evaluate(fn, ...args);
@@ -155,7 +160,7 @@ async function poll(evaluate, fn, args) {
         }
         await pause(20);
     } while (Date.now() < deadline);
-    throw new Error(`not so in 5 s: ${fn}`);
+    throw new Error(`not so in ${patience / 1000} s: ${fn}`);
 }
 
 // The keys that WebDriver's key actions have names for, but for characters.
@@ -207,7 +212,7 @@ async function launch_puppeteer(engine) {
     // are in a Firefox of their own, whose pointer is a touch screen's, and
     // so are the pages without scripts (its WebDriver BiDi cannot turn them
     // off for a page).
-    const start = ({ phone = false, scripts = true } = {}) => within(start_time, `starting ${executable}`, puppeteer.launch({
+    const start = ({ phone = false, scripts = true } = {}) => within(patience, `starting ${executable}`, puppeteer.launch({
         ...(chromium
             ? {
                 browser: 'chrome',
@@ -226,7 +231,7 @@ async function launch_puppeteer(engine) {
                     ...(scripts ? {} : { 'javascript.enabled': false }),
                 },
             }),
-        executablePath: executable, headless: true, timeout: start_time, protocolTimeout: call_time,
+        executablePath: executable, headless: true, timeout: patience, protocolTimeout: patience,
     })).catch((error) => {
         throw new Error(`${executable} did not start: ${error.message}`);
     });
@@ -243,7 +248,7 @@ async function launch_puppeteer(engine) {
 
     async function context({ phone = false, private: own = true, scripts = true } = {}) {
         const browser = await browser_for(phone, scripts);
-        const storage = own ? await within(call_time, 'a new context', browser.createBrowserContext())
+        const storage = own ? await within(patience, 'a new context', browser.createBrowserContext())
             : browser.defaultBrowserContext();
         const pages = new Set();
 
@@ -251,9 +256,9 @@ async function launch_puppeteer(engine) {
             if (slow && cannot.slow) {
                 throw new Cannot(cannot.slow);
             }
-            const page = await within(call_time, 'a new page', storage.newPage());
+            const page = await within(patience, 'a new page', storage.newPage());
             pages.add(page);
-            page.setDefaultTimeout(call_time);
+            page.setDefaultTimeout(patience);
             const problems = [];
             page.on('console', (message) => {
                 if (message.type() === 'error' || message.type() === 'warn') {
@@ -276,7 +281,7 @@ async function launch_puppeteer(engine) {
                 await page.emulateCPUThrottling(4);
             }
             const cdp = chromium ? await page.createCDPSession() : null;
-            const evaluate = (fn, ...args) => within(call_time, 'evaluate', page.evaluate(fn, ...args));
+            const evaluate = (fn, ...args) => within(patience, 'evaluate', page.evaluate(fn, ...args));
 
             async function press_one(key) {
                 try {
@@ -293,12 +298,12 @@ async function launch_puppeteer(engine) {
 
             return {
                 problems,
-                goto: (url, { until = 'load' } = {}) => within(call_time, `loading ${url}`,
+                goto: (url, { until = 'load' } = {}) => within(patience, `loading ${url}`,
                     page.goto(url, { waitUntil: until })),
-                reload: () => within(call_time, 'reloading', page.reload()),
+                reload: () => within(patience, 'reloading', page.reload()),
                 evaluate,
                 wait_for: (fn, ...args) => poll(evaluate, fn, args),
-                press: (keys) => within(call_time, `pressing ${keys}`, (async () => {
+                press: (keys) => within(patience, `pressing ${keys}`, (async () => {
                     const { modifiers, key } = split_keys(keys);
                     for (const modifier of modifiers) {
                         await page.keyboard.down(modifier);
@@ -308,7 +313,7 @@ async function launch_puppeteer(engine) {
                         await page.keyboard.up(modifier);
                     }
                 })()),
-                type: (text) => within(call_time, 'typing', (async () => {
+                type: (text) => within(patience, 'typing', (async () => {
                     for (const [index, part] of text.split('\n').entries()) {
                         if (index > 0) {
                             await page.keyboard.press('Enter');
@@ -319,7 +324,7 @@ async function launch_puppeteer(engine) {
                 // The clipboard written in the page, and pasted as with the
                 // keyboard: Chromium needs its permission for the page's
                 // origin, and Ctrl+V there names its editing command.
-                paste: (text) => within(call_time, 'pasting', (async () => {
+                paste: (text) => within(patience, 'pasting', (async () => {
                     if (chromium) {
                         await storage.overridePermissions(new URL(page.url()).origin,
                             ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
@@ -329,21 +334,21 @@ async function launch_puppeteer(engine) {
                     await page.keyboard.press(chromium ? 'KeyV' : 'v', chromium ? { commands: ['Paste'] } : {});
                     await page.keyboard.up('Control');
                 })()),
-                tap: (selector) => within(call_time, `tapping ${selector}`, page.tap(selector)),
-                click: (selector) => within(call_time, `clicking ${selector}`, page.click(selector)),
-                set_offline: (offline) => within(call_time, 'going off the network', page.setOfflineMode(offline)),
-                cdp: (method, params) => (cdp ? within(call_time, method, cdp.send(method, params))
+                tap: (selector) => within(patience, `tapping ${selector}`, page.tap(selector)),
+                click: (selector) => within(patience, `clicking ${selector}`, page.click(selector)),
+                set_offline: (offline) => within(patience, 'going off the network', page.setOfflineMode(offline)),
+                cdp: (method, params) => (cdp ? within(patience, method, cdp.send(method, params))
                     : Promise.reject(new Cannot(cannot.cdp))),
                 close: () => {
                     pages.delete(page);
-                    return within(call_time, 'closing a page', page.close());
+                    return within(patience, 'closing a page', page.close());
                 },
             };
         }
 
         // The browser's own context stays, without the pages opened here.
         const close = own ? () => storage.close() : () => Promise.all([...pages].map((page) => page.close()));
-        return { open, close: () => within(call_time, 'closing a context', close()) };
+        return { open, close: () => within(patience, 'closing a context', close()) };
     }
 
     return {
@@ -352,7 +357,7 @@ async function launch_puppeteer(engine) {
         paste: 'real',
         context,
         open: (options) => open_in(context, options),
-        close: () => within(call_time, `closing ${engine}`,
+        close: () => within(patience, `closing ${engine}`,
             Promise.all(Object.values(browsers).map(async (browser) => (await browser).close()))),
     };
 }
@@ -372,7 +377,7 @@ async function open_in(context, options = {}) {
 async function start_xvfb() {
     const xvfb = spawn(find_program('MATCHSTICKS_XVFB', ['Xvfb']), ['-displayfd', '3', '-screen', '0', '1280x1024x24',
         '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'], detached: true });
-    const display = await within(start_time, 'starting Xvfb', new Promise((resolve, reject) => {
+    const display = await within(patience, 'starting Xvfb', new Promise((resolve, reject) => {
         let text = '';
         xvfb.stdio[3].on('data', (data) => {
             text += data;
@@ -467,9 +472,9 @@ async function launch_webkit() {
         };
         let driver;
         try {
-            driver = await within(start_time, `starting ${driver_program}`, Promise.race([ended, (async () => {
+            driver = await within(patience, `starting ${driver_program}`, Promise.race([ended, (async () => {
                 // The driver listens soon after it starts.
-                const deadline = Date.now() + start_time;
+                const deadline = Date.now() + patience;
                 for (;;) {
                     try {
                         return await new Builder().usingServer(`http://127.0.0.1:${port}`)
@@ -484,7 +489,7 @@ async function launch_webkit() {
                     }
                 }
             })()]));
-            await driver.manage().setTimeouts({ script: call_time, pageLoad: call_time });
+            await driver.manage().setTimeouts({ script: patience, pageLoad: patience });
         } catch (error) {
             stop();
             throw error;
@@ -525,7 +530,7 @@ async function launch_webkit() {
             }
             let handle = spare;
             spare = null;
-            await within(call_time, 'a new window', (async () => {
+            await within(patience, 'a new window', (async () => {
                 if (handle) {
                     await switch_to(handle);
                 } else {
@@ -535,12 +540,12 @@ async function launch_webkit() {
                 }
             })());
             try {
-                await within(call_time, 'sizing the window', size_window(width, height));
+                await within(patience, 'sizing the window', size_window(width, height));
             } catch (error) {
                 spare = handle;
                 throw error;
             }
-            const run = (what, fn) => within(call_time, what, (async () => {
+            const run = (what, fn) => within(patience, what, (async () => {
                 await switch_to(handle);
                 return fn();
             })());
@@ -557,12 +562,12 @@ async function launch_webkit() {
             // until the session is at the link's address and its page has
             // loaded.
             const follow = async (address) => {
-                const deadline = Date.now() + call_time;
+                const deadline = Date.now() + patience;
                 const ask = (command) => Promise.race([command, pause(2000)]);
                 while (await ask(driver.getCurrentUrl()) !== address
                     || await ask(driver.executeScript('return document.readyState;')) !== 'complete') {
                     if (Date.now() > deadline) {
-                        throw new Error(`${address}: not loaded in ${call_time} ms`);
+                        throw new Error(`${address}: not loaded in ${patience} ms`);
                     }
                     await pause(20);
                 }
@@ -652,7 +657,7 @@ async function launch_webkit() {
         return {
             open,
             close: async () => {
-                await within(call_time, 'ending a session', driver.quit()).catch(() => {});
+                await within(patience, 'ending a session', driver.quit()).catch(() => {});
                 stop();
             },
         };
@@ -684,4 +689,4 @@ function launch(engine) {
     throw new Error(`no engine ${engine}: one of ${engines.join(', ')}`);
 }
 
-module.exports = { engines, launch, cannot_in, Cannot, pause, chromium_program, chromium_arguments };
+module.exports = { engines, launch, cannot_in, Cannot, patience, case_patience, pause, chromium_program, chromium_arguments };

@@ -120,27 +120,52 @@ describe('what is typed, against what is echoed and what the game reads', () => 
         assert.equal(screen.line, `${long.slice(0, -2)}yz`);
     });
 
-    // Each erased character costs the same whatever the line's length: a
-    // long line typed and erased, at once or a character at a time, takes
-    // a moment, not the square of its length.
-    const length = 50000;
+    // Each erased character costs the same whatever the line's length.  The
+    // page is told what a piece typed at once leaves on the line, in one
+    // change, and of each key's own change, a character, when typed a key at
+    // a time.  The lines are long enough that a cost of the square of their
+    // length would not end: the time-out that guards against a hang fails
+    // it.
+    const length = 2000000;
     const long_lines = [
         { name: 'a long line and as many DELs', typed: `${'x'.repeat(length)}${'\x7f'.repeat(length)}1`, line: '1' },
         { name: 'a long line of characters of two UTF-16 units and as many DELs, each erasing a whole one',
-            typed: `${'\u{1f600}'.repeat(length)}${'\x7f'.repeat(length - 1)}`, line: '\u{1f600}' },
+            typed: `${'\u{1F600}'.repeat(length)}${'\x7f'.repeat(length - 1)}`, line: '\u{1F600}' },
         { name: 'a long line with a character typed and erased after it, over and over',
             typed: `${'x'.repeat(length)}${'y\x7f'.repeat(length)}`, line: 'x'.repeat(length) },
     ];
     for (const { name, typed, line } of long_lines) {
-        test(`${name}: a moment, not the square of its length`, () => {
+        test(`${name}, typed at once: one change, to the line that it leaves`, () => {
             const { discipline, screen } = console_with_screen();
-            const start = performance.now();
             discipline.type(typed);
-            const took = performance.now() - start;
-            assert.equal(screen.line, line);
-            assert.ok(took < 1000, `${took.toFixed(0)} ms`);
+            assert.equal(screen.edits.length, 1);
+            assert.ok(screen.edits[0].kept === 0 && screen.edits[0].added === line);
         });
     }
+
+    test('a long line typed and erased a key at a time: each key changes one character at the line\'s end', () => {
+        const edits = [];
+        let echoed = '';
+        const discipline = line_discipline({
+            echo: (text) => { echoed += text; },
+            edit_line: (kept, added) => edits.push({ kept, added }),
+        });
+        const keys = 50000;
+        for (const key of [...'x'.repeat(keys), '\u{1F600}', ...'\x7f'.repeat(keys)]) {
+            discipline.type(key);
+        }
+        const expected = [
+            ...Array.from({ length: keys }, (_, units) => ({ kept: units, added: 'x' })),
+            { kept: keys, added: '\u{1F600}' },
+            { kept: keys, added: '' },
+            ...Array.from({ length: keys - 1 }, (_, erased) => ({ kept: keys - 1 - erased, added: '' })),
+        ];
+        assert.equal(edits.length, expected.length);
+        assert.deepEqual(edits.filter((edit, index) => edit.kept !== expected[index].kept
+            || edit.added !== expected[index].added).slice(0, 3), []);
+        discipline.type('\n');
+        assert.equal(echoed, 'x\n');
+    });
 
     test('a read that finds nothing waits for the next line', async () => {
         const { discipline, reads } = console_with_screen();

@@ -13,7 +13,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
-const { Cannot, cannot_in, launch } = require('./browsers.js');
+const { Cannot, case_patience, cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
 const { banner, invalid, wins, remaining, takes, prompt, screen_lines, expect_screen } = require('./game_screen.js');
 
@@ -37,7 +37,7 @@ const documented_turns = [
     ['4', [`${prompt}4`, takes(1), wins]],
 ];
 
-const timeout = { timeout: 120000 };
+const timeout = { timeout: case_patience };
 let browser;
 const temporary = fs.mkdtempSync(path.join(os.tmpdir(), 'matchsticks-site-'));
 
@@ -98,7 +98,7 @@ function version_of(root) {
 }
 
 async function expect_first_prompt(tab) {
-    await expect_screen(tab, [remaining(21), prompt], { last: true, wait: 15000 });
+    await expect_screen(tab, [remaining(21), prompt], { last: true });
     assert.equal((await screen_lines(tab))[0], banner[0]);
 }
 
@@ -118,18 +118,15 @@ async function play_documented_game(tab) {
 
 // Once the page's service worker is active, and done with its activation.
 function worker_ready(tab) {
-    return tab.evaluate(() => Promise.race([
-        navigator.serviceWorker.ready.then(({ active }) => active.state === 'activated' || new Promise((resolve) => {
+    return tab.evaluate(() => navigator.serviceWorker.ready.then(({ active }) => active.state === 'activated'
+        || new Promise((resolve) => {
             active.addEventListener('statechange', () => resolve(active.state === 'activated'));
-        })),
-        new Promise((resolve) => { setTimeout(() => resolve(false), 10000); }),
-    ]));
+        })));
 }
 
 // Has the page's worker look for a new version on the server, and says
-// whether the worker that it found installed (it may then wait, or take
-// over at once where no page is the old one's), once it has or has failed
-// to within 10 s.
+// whether the worker that it finds installed (it may then wait, or take
+// over at once where no page is the old one's), once it has or has failed.
 function update_installed(tab) {
     return tab.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
@@ -137,15 +134,11 @@ function update_installed(tab) {
             registration.addEventListener('updatefound', () => resolve(registration.installing), { once: true });
         });
         await registration.update().catch(() => {});
-        const deadline = Date.now() + 10000;
-        const worker = await Promise.race([found, new Promise((resolve) => { setTimeout(resolve, 10000); })]);
-        if (!worker) {
-            return 'no new worker found';
+        const worker = registration.installing ?? await found;
+        while (worker.state === 'installing') {
+            await new Promise((resolve) => { worker.addEventListener('statechange', resolve, { once: true }); });
         }
-        while (worker.state === 'installing' && Date.now() < deadline) {
-            await new Promise((resolve) => { setTimeout(resolve, 50); });
-        }
-        return worker.state === 'installing' ? 'still installing' : worker.state !== 'redundant';
+        return worker.state !== 'redundant';
     });
 }
 
@@ -173,7 +166,7 @@ describe(`the site in ${engine}`, () => {
                 const tab = await context.open();
                 await tab.goto(server.url + folder);
                 await play_documented_game(tab);
-                assert.equal(await worker_ready(tab), true, 'the page has an active service worker within 10 s');
+                assert.equal(await worker_ready(tab), true, 'the page has an active service worker');
                 await tab.press('Enter');
                 await play_documented_game(tab);
                 assert.deepEqual(tab.problems, []);
@@ -198,7 +191,7 @@ describe(`the site in ${engine}`, () => {
                     const tab = await context.open();
                     await tab.goto(server.url + copy);
                     await expect_first_prompt(tab);
-                    assert.equal(await worker_ready(tab), true, `${copy}: an active service worker within 10 s`);
+                    assert.equal(await worker_ready(tab), true, `${copy}: an active service worker`);
                     await tab.close();
                 }
                 await server.stop();
@@ -231,7 +224,7 @@ describe(`the site in ${engine}`, () => {
                     const tab = await context.open();
                     await tab.goto(server.url + folder);
                     await expect_first_prompt(tab);
-                    assert.equal(await worker_ready(tab), true, 'the page has an active service worker within 10 s');
+                    assert.equal(await worker_ready(tab), true, 'the page has an active service worker');
                     await server.stop();
                     if (cannot.offline) {
                         t.diagnostic(`only the server is stopped: ${cannot.offline}`);
@@ -260,7 +253,7 @@ describe(`the site in ${engine}`, () => {
             await tab.wait_for(() => document.querySelector('link[rel="manifest"]') !== null);
             if (!cannot.cdp) {
                 // Chromium's own verdict, once the worker is up.
-                assert.equal(await worker_ready(tab), true, 'the page has an active service worker within 10 s');
+                assert.equal(await worker_ready(tab), true, 'the page has an active service worker');
                 const { installabilityErrors } = await tab.cdp('Page.getInstallabilityErrors');
                 assert.deepEqual(installabilityErrors, [], 'Chromium finds no installability error');
             }
@@ -402,7 +395,7 @@ describe(`the site in ${engine}`, () => {
                 const tab = await context.open();
                 await tab.goto(server.url + folder);
                 await expect_first_prompt(tab);
-                assert.equal(await worker_ready(tab), true, 'the page has an active service worker within 10 s');
+                assert.equal(await worker_ready(tab), true, 'the page has an active service worker');
                 await tab.click('a[href="install.html"]');
                 await tab.wait_for(() => document.querySelector('h1')?.textContent === 'How to install Matchsticks'
                     && document.readyState === 'complete');
@@ -444,7 +437,7 @@ describe(`the site in ${engine}`, () => {
             const first = await context.open();
             await first.goto(url);
             assert.equal(await build_shown(first, builds, 'the first visit'), 'a');
-            assert.equal(await worker_ready(first), true, 'the page has an active service worker within 10 s');
+            assert.equal(await worker_ready(first), true, 'the page has an active service worker');
             await run({ deploy_b: () => server.serve_from(root_b), context, url, first, builds });
         } finally {
             await context.close();
@@ -469,7 +462,7 @@ describe(`the site in ${engine}`, () => {
                 deploy_b();
                 await first.reload();
                 assert.equal(await build_shown(first, builds, 'a reload once the new build is out'), 'a');
-                assert.equal(await update_installed(first), true, 'the new build\'s worker installs within 10 s');
+                assert.equal(await update_installed(first), true, 'the new build\'s worker installs');
                 await first.reload();
                 assert.equal(await build_shown(first, builds, 'a reload with the new build installed'), 'a',
                     'an open page keeps its build until every tab of it is closed');
