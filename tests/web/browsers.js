@@ -552,26 +552,36 @@ async function launch_webkit() {
             const evaluate = (fn, ...args) => run('evaluate', () => driver.executeScript(
                 `return (${fn}).apply(null, arguments);`, ...args));
             const element = (selector) => driver.findElement({ css: selector });
-            // The session's navigation waits for the document only; the
-            // load is its state.
-            const load = (until) => (until === 'load'
-                ? poll(evaluate, () => document.readyState === 'complete', []) : Promise.resolve());
-            // The first command after a click that leaves the page now and
-            // then never answers, waiting for a navigation that has ended;
-            // those after it answer.  So the click asks again, every 2 s,
-            // until the session is at the link's address and its page has
-            // loaded.
-            const follow = async (address) => {
+            // WebKitWebDriver now and then leaves the first command after a
+            // navigation unanswered, waiting for a navigation that has
+            // ended, or fails it with no message; those after it answer.  So
+            // a command that only looks at the page is asked again if it has
+            // no answer in 2 s or fails so, until what it looks for is so.
+            const look = (command) => Promise.race([command.catch((error) => {
+                if (error.name !== 'WebDriverError' || error.message !== '') {
+                    throw error;
+                }
+            }), pause(2000)]);
+            const look_until = async (what, seen) => {
                 const deadline = Date.now() + patience;
-                const ask = (command) => Promise.race([command, pause(2000)]);
-                while (await ask(driver.getCurrentUrl()) !== address
-                    || await ask(driver.executeScript('return document.readyState;')) !== 'complete') {
+                while (!await seen()) {
                     if (Date.now() > deadline) {
-                        throw new Error(`${address}: not loaded in ${patience} ms`);
+                        throw new Error(`${what}: not so in ${patience / 1000} s`);
                     }
                     await pause(20);
                 }
             };
+            const ready_state = () => look(driver.executeScript('return document.readyState;'));
+            // The session's navigation waits for the document only; the
+            // load is its state.
+            const load = (until) => look_until(`the page's ${until}`, async () => {
+                const state = await ready_state();
+                return state === 'complete' || (until !== 'load' && state === 'interactive');
+            });
+            // After a click that leaves the page: the session at the link's
+            // address, its page loaded.
+            const follow = (address) => look_until(`loading ${address}`,
+                async () => await look(driver.getCurrentUrl()) === address && await ready_state() === 'complete');
             // WebKitWebDriver now and then fails a key sequence, with no
             // message, before any of its keys reaches the page.  Such a
             // sequence is sent once more; one of which a key arrived is not.
@@ -604,7 +614,8 @@ async function launch_webkit() {
                     await load('load');
                 }),
                 evaluate,
-                wait_for: (fn, ...args) => poll(evaluate, fn, args),
+                wait_for: (fn, ...args) => poll((looked, ...with_args) => run('evaluate', () => look(
+                    driver.executeScript(`return (${looked}).apply(null, arguments);`, ...with_args))), fn, args),
                 press: (pressed) => run(`pressing ${pressed}`, async () => {
                     const { modifiers, key } = split_keys(pressed);
                     const reason = cannot.press(pressed);
