@@ -130,7 +130,7 @@ describe('what is typed, against what is echoed and what the game reads', () => 
     const long_lines = [
         { name: 'a long line and as many DELs', typed: `${'x'.repeat(length)}${'\x7f'.repeat(length)}1`, line: '1' },
         { name: 'a long line of characters of two UTF-16 units and as many DELs, each erasing a whole one',
-            typed: `${'\u{1F600}'.repeat(length)}${'\x7f'.repeat(length - 1)}`, line: '\u{1F600}' },
+            typed: `${'\u{1f600}'.repeat(length)}${'\x7f'.repeat(length - 1)}`, line: '\u{1f600}' },
         { name: 'a long line with a character typed and erased after it, over and over',
             typed: `${'x'.repeat(length)}${'y\x7f'.repeat(length)}`, line: 'x'.repeat(length) },
     ];
@@ -139,7 +139,8 @@ describe('what is typed, against what is echoed and what the game reads', () => 
             const { discipline, screen } = console_with_screen();
             discipline.type(typed);
             assert.equal(screen.edits.length, 1);
-            assert.ok(screen.edits[0].kept === 0 && screen.edits[0].added === line);
+            assert.ok(screen.edits[0].kept === 0 && screen.edits[0].added === line,
+                'the page is told of the line that it leaves, whole');
         });
     }
 
@@ -151,12 +152,12 @@ describe('what is typed, against what is echoed and what the game reads', () => 
             edit_line: (kept, added) => edits.push({ kept, added }),
         });
         const keys = 50000;
-        for (const key of [...'x'.repeat(keys), '\u{1F600}', ...'\x7f'.repeat(keys)]) {
+        for (const key of [...'x'.repeat(keys), '\u{1f600}', ...'\x7f'.repeat(keys)]) {
             discipline.type(key);
         }
         const expected = [
             ...Array.from({ length: keys }, (_, units) => ({ kept: units, added: 'x' })),
-            { kept: keys, added: '\u{1F600}' },
+            { kept: keys, added: '\u{1f600}' },
             { kept: keys, added: '' },
             ...Array.from({ length: keys - 1 }, (_, erased) => ({ kept: keys - 1 - erased, added: '' })),
         ];
