@@ -246,13 +246,14 @@ bool read_until(int fd, std::string& text, const std::function<bool(const std::s
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done(text)) {
         // What fd holds already is read, however late the test comes to it.
-        const auto left = std::max(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()), 0ms);
+        const auto left =
+            std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
+                     std::chrono::milliseconds::zero());
         const int ready = wait_for_input(fd, left);
         if (ready < 0 && errno != EINTR) {
             return false;
         }
-        if (ready == 0 && left == 0ms) {
+        if (ready == 0 && left == std::chrono::milliseconds::zero()) {
             return false;
         }
         if (ready <= 0) {

@@ -80,8 +80,9 @@ class game_at_a_terminal : public game_in_a_terminal {
     {
         for (const std::string& piece : pieces) {
             type(piece);
-            ASSERT_TRUE(eventually([this] { return wait_for_input(pty.terminal, 0ms) == 0; }))
-                << "the game did not read the key";
+            ASSERT_TRUE(eventually([this] {
+                return wait_for_input(pty.terminal, std::chrono::milliseconds::zero()) == 0;
+            })) << "the game did not read the key";
         }
     }
 
@@ -303,7 +304,9 @@ TEST_F(game_writing_to_a_pipe, has_written_the_win_to_the_pipe_before_it_waits_f
     ASSERT_TRUE(await_key_wait());
     const std::string game =
         banner + prompt(21) + takes(4) + prompt(16) + takes(3) + prompt(11) + takes(2) + prompt(6) + takes(1) + wins;
-    EXPECT_TRUE(await_output(wins, 0ms)) << "the key wait began with the pipe holding only:\n" << piped;
+    EXPECT_TRUE(await_output(wins, std::chrono::milliseconds::zero()))
+        << "the key wait began with the pipe holding only:\n"
+        << piped;
     EXPECT_EQ(piped, game);
     EXPECT_TRUE(still_running_after(child, 100ms)) << "the game ended without a key press";
     type("x");
