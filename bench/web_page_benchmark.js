@@ -4,8 +4,8 @@
 // from the service worker's cache, Lighthouse's scores on a phone and on a
 // desktop, each in a fresh profile, and how fast a long paste is answered,
 // at two lengths, and a long line erased, with the longest wait between
-// frames meanwhile, each beside its target.  A measurement, not a test: it exits 0 whether or not
-// the targets are met.
+// frames meanwhile, each beside its target.  A measurement, not a test: it
+// exits 0 whether or not the targets are met.
 // MATCHSTICKS_SITE is the built site; Chromium is MATCHSTICKS_CHROMIUM, or
 // found on PATH.
 //   cmake --build build --target web_page_benchmark

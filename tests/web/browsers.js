@@ -7,8 +7,8 @@
 //   engines                       ['chromium', 'firefox', 'webkit']
 //   const browser = await launch(engine)
 //       Starts the engine (WebKit: its X server; each context starts a
-//       driver and a MiniBrowser), or fails after patience.  Each program is
-//       found on PATH or by its variable: MATCHSTICKS_CHROMIUM,
+//       driver and a MiniBrowser), or fails after patience.  Each program
+//       is found on PATH or by its variable: MATCHSTICKS_CHROMIUM,
 //       MATCHSTICKS_FIREFOX (the browsers), MATCHSTICKS_WEBKIT_DRIVER
 //       (WebKitWebDriver, which finds its MiniBrowser itself, or by
 //       MATCHSTICKS_WEBKIT_BROWSER), MATCHSTICKS_XVFB (Xvfb).
@@ -150,18 +150,22 @@ class Cannot extends Error {}
 
 const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
-async function poll(evaluate, fn, args) {
+// What seen() gives, asked again until it is true, or an error naming what
+// after patience.
+async function until_so(what, seen) {
     const deadline = Date.now() + patience;
     let last;
     do {
-        last = await evaluate(fn, ...args);
+        last = await seen();
         if (last) {
             return last;
         }
         await pause(20);
     } while (Date.now() < deadline);
-    throw new Error(`not so in ${patience / 1000} s: ${fn}`);
+    throw new Error(`not so in ${patience / 1000} s: ${what}`);
 }
+
+const poll = (evaluate, fn, args) => until_so(fn, () => evaluate(fn, ...args));
 
 // The keys that WebDriver's key actions have names for, but for characters.
 const webdriver_keys = new Set(['Backspace', 'Tab', 'Enter', 'Shift', 'Control', 'Alt', 'Escape', 'PageUp',
@@ -562,25 +566,16 @@ async function launch_webkit() {
                     throw error;
                 }
             }), pause(2000)]);
-            const look_until = async (what, seen) => {
-                const deadline = Date.now() + patience;
-                while (!await seen()) {
-                    if (Date.now() > deadline) {
-                        throw new Error(`${what}: not so in ${patience / 1000} s`);
-                    }
-                    await pause(20);
-                }
-            };
             const ready_state = () => look(driver.executeScript('return document.readyState;'));
             // The session's navigation waits for the document only; the
             // load is its state.
-            const load = (until) => look_until(`the page's ${until}`, async () => {
+            const load = (until) => until_so(`the page's ${until}`, async () => {
                 const state = await ready_state();
                 return state === 'complete' || (until !== 'load' && state === 'interactive');
             });
             // After a click that leaves the page: the session at the link's
             // address, its page loaded.
-            const follow = (address) => look_until(`loading ${address}`,
+            const follow = (address) => until_so(`loading ${address}`,
                 async () => await look(driver.getCurrentUrl()) === address && await ready_state() === 'complete');
             // WebKitWebDriver now and then fails a key sequence, with no
             // message, before any of its keys reaches the page.  Such a

@@ -33,26 +33,29 @@ async function screen_lines(page) {
 // read from its end, so that a long log costs no more than a short one.
 function screen_end(count) {
     const log = document.querySelector('#terminal [role="log"]');
-    if (!log) {
-        return (document.body?.innerText ?? '').split('\n').slice(-count);
+    let text = document.body?.innerText ?? '';
+    // Whether the first line read may be only a part of one.
+    let partial = false;
+    if (log) {
+        let last = log;
+        while (last.lastChild) {
+            last = last.lastChild;
+        }
+        const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+        walker.currentNode = last;
+        text = last.nodeType === Node.TEXT_NODE ? last.data : '';
+        let node = walker.previousNode();
+        for (; node && text.split('\n').length <= count + 1; node = walker.previousNode()) {
+            text = node.data + text;
+        }
+        text += document.getElementById('line').value;
+        partial = node !== null;
     }
-    let last = log;
-    while (last.lastChild) {
-        last = last.lastChild;
-    }
-    const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
-    walker.currentNode = last;
-    let text = last.nodeType === Node.TEXT_NODE ? last.data : '';
-    let node = walker.previousNode();
-    for (; node && text.split('\n').length <= count + 1; node = walker.previousNode()) {
-        text = node.data + text;
-    }
-    const shown = (text + document.getElementById('line').value).split('\n');
+    const shown = text.split('\n');
     while (shown.length > 0 && shown.at(-1) === '') {
         shown.pop();
     }
-    // The first line, but where it may be only a part of one.
-    return (node ? shown.slice(1) : shown).slice(-count);
+    return (partial ? shown.slice(1) : shown).slice(-count);
 }
 
 // Waits until the screen shows lines, or with last until its last lines are
