@@ -217,8 +217,17 @@ TEST_P(hang_up_during_the_key_wait, ends_the_game_at_once_by_sighup)
 {
     play_to_the_end();
     type_in_pieces(GetParam().pieces);
+    // The kernel wakes the game's wait on a terminal that hangs up before
+    // it sends SIGHUP, and a game that ran on at once could end in between.
+    // Stopped while its terminal hangs up, the game has the signal when it
+    // is continued.
+    ASSERT_EQ(kill(child, SIGSTOP), 0);
+    int state = 0;
+    ASSERT_EQ(waitpid(child, &state, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(state)) << "the game ended before its terminal hung up; wait status " << state;
     close(pty.master);
     pty.master = -1;
+    ASSERT_EQ(kill(child, SIGCONT), 0);
     status = wait_for_exit(child);
     ASSERT_TRUE(status.has_value()) << "the game did not end when its terminal hung up";
     ASSERT_TRUE(WIFSIGNALED(*status)) << "wait status " << *status;
