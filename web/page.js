@@ -135,7 +135,7 @@ function game_waits() {
 }
 
 // The game reads the lines sent ahead without waiting, in slices of a few
-// milliseconds and a few hundred reads at most; between them what it wrote
+// milliseconds and a thousand reads at most; between them what it wrote
 // is shown, and the browser draws and takes the player's keys, so that a
 // long paste keeps the page going, and what a slice shows is bounded on the
 // fastest machine too.  The next slice is a task of its own, which a hidden
