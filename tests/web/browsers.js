@@ -553,8 +553,8 @@ async function launch_webkit() {
                 await switch_to(handle);
                 return fn();
             })());
-            const evaluate = (fn, ...args) => run('evaluate', () => driver.executeScript(
-                `return (${fn}).apply(null, arguments);`, ...args));
+            const call = (fn, args) => driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
+            const evaluate = (fn, ...args) => run('evaluate', () => call(fn, args));
             const element = (selector) => driver.findElement({ css: selector });
             // WebKitWebDriver now and then leaves the first command after a
             // navigation unanswered, waiting for a navigation that has
@@ -609,8 +609,8 @@ async function launch_webkit() {
                     await load('load');
                 }),
                 evaluate,
-                wait_for: (fn, ...args) => poll((looked, ...with_args) => run('evaluate', () => look(
-                    driver.executeScript(`return (${looked}).apply(null, arguments);`, ...with_args))), fn, args),
+                wait_for: (fn, ...args) => poll((looked, ...with_args) => run('evaluate',
+                    () => look(call(looked, with_args))), fn, args),
                 press: (pressed) => run(`pressing ${pressed}`, async () => {
                     const { modifiers, key } = split_keys(pressed);
                     const reason = cannot.press(pressed);

@@ -63,16 +63,16 @@ function screen_end(count) {
 async function expect_screen(page, lines, { last = false } = {}) {
     const deadline = Date.now() + patience;
     let shown;
+    let compared;
     do {
         shown = last ? await page.evaluate(screen_end, lines.length + 2) : await screen_lines(page);
-        const compared = last ? shown.slice(-lines.length) : shown;
+        compared = last ? shown.slice(-lines.length) : shown;
         if (JSON.stringify(compared) === JSON.stringify(lines)) {
             return;
         }
         await pause(20);
     } while (Date.now() < deadline);
-    assert.deepEqual(last ? shown.slice(-lines.length) : shown, lines, `the screen${last ? '\'s end' : ''}:\n${
-        shown.join('\n')}`);
+    assert.deepEqual(compared, lines, `the screen${last ? '\'s end' : ''}:\n${shown.join('\n')}`);
 }
 
 module.exports = {
