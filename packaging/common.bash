@@ -20,3 +20,15 @@ fail() {
 machines() {
     grep -v '^#' "${BASH_SOURCE[0]%/*}/machines"
 }
+
+# The game that the manual page and the README document, from the file
+# that has it as at a terminal, tests/documented_game.txt, where each
+# prompt's line ends with what the player typed: documented_game_input
+# file gives the player's entries, one a line, and documented_game_output
+# file what the game writes through a pipe, where nothing echoes them.
+documented_game_input() {
+    sed -n 's/^Enter value://p' "$1"
+}
+documented_game_output() {
+    sed -z 's/Enter value:[^\n]*\n/Enter value:/g' "$1"
+}

@@ -8,6 +8,10 @@
 
 include(GNUInstallDirs)
 
+# The game linked static for the .tar.gz and the .rpm, matchsticks_static,
+# where the toolchain can link it so.
+include(packaging/static_game.cmake)
+
 # The files that name the project's home (packaging/home.cmake): the
 # AppStream metadata, named after its ID, the copyright file's contact and
 # source, and the changelog's entries, whose trailers name the maintainer

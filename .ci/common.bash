@@ -1,0 +1,37 @@
+# Sourced by .ci/run and each of its steps, in the project's root.
+# shellcheck source=packaging/common.bash
+source packaging/common.bash
+
+# shellcheck disable=SC2034 # for the steps
+# The steps build with two jobs, as CI's machines have two cores.
+jobs=2
+
+# readme_command [heading]: the first block of commands in README.md, or
+# the first after the heading, one command a line.  The README's first
+# two are the one that builds and starts the game and the one that builds
+# and runs every test.  A README other than the project's: README=path.
+readme_command() {
+    awk -v heading="${1:-}" '
+        heading != "" && !found { found = $0 == heading; next }
+        /^```/ { if (inside) exit; inside = 1; next }
+        inside' "${README:-README.md}"
+}
+
+# The documented game, as at a terminal.
+documented_game=$PWD/tests/documented_game.txt
+
+# plays_the_game command...: the command plays the documented game, with
+# no terminal, under a time-out.  The dot after its output keeps the line
+# breaks at its end, which $(...) would drop.
+plays_the_game() {
+    local played expected
+    played=$(documented_game_input "$documented_game" | timeout 30 setsid -w "$@" && echo .)
+    expected=$(documented_game_output "$documented_game" && echo .)
+    diff <(printf '%s' "${expected%.}") <(printf '%s' "${played%.}")
+}
+
+# clang-tidy counts on stderr the warnings that it did not show; its
+# findings go to stdout.
+tidy() {
+    clang-tidy --quiet "$@" 2> >(grep -v 'warnings generated' >&2)
+}
