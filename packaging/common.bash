@@ -17,8 +17,9 @@ fail() {
 # architecture, RPM's, the GNU triplet and the emulator, "-" where a
 # field is empty.  Read as: while read -r architecture rpm_architecture
 # triplet emulator; do ...; done < <(machines)
+machines_table=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/machines
 machines() {
-    grep -v '^#' "${BASH_SOURCE[0]%/*}/machines"
+    grep -v '^#' "$machines_table"
 }
 
 # The game that the manual page and the README document, from the file
