@@ -1,0 +1,114 @@
+# Sourced by the steps that make and check the apt and dnf repositories,
+# after .ci/release.bash: the next version's packages, which the step
+# new_version makes, keys made for the test, packaging/repositories run
+# with them, and the sites served on 127.0.0.1.
+
+# shellcheck disable=SC2034,SC2154 # after .ci/release.bash, for the steps
+# The version after the release's, its last number one more.
+last=${version##*.}
+next=${version%"$last"}$((last + 1))
+next_released=$PWD/build-release/next-release
+if [[ ${1:-} != --making && ! -d $next_released ]]; then
+    fail "the version $next is not in build-release/: bash .ci/run new_version makes it"
+fi
+
+export GNUPGHOME=$work/gnupg
+server=
+# Whatever happens: the server stopped, gpg's agent too, and the files
+# removed, never across into a file system mounted inside them.
+clean_up() {
+    if [[ -n $server ]]; then
+        kill "$server" 2>/dev/null || true
+    fi
+    if [[ -d $GNUPGHOME ]]; then
+        gpgconf --kill all
+    fi
+    rm -rf --one-file-system "$work"
+}
+trap clean_up EXIT
+
+# make_keys: RSA keys of the project and of another, and an EdDSA key;
+# their fingerprints in project_key, other_key and eddsa_key.  Trees in
+# which packaging/repositories takes the project's key as the committed
+# one (project), and takes any (unchecked), as before the key is
+# committed.
+make_keys() {
+    local name_and_algorithm checked
+    mkdir -m 700 "$GNUPGHOME"
+    for name_and_algorithm in project:rsa3072 other:rsa3072 eddsa:ed25519; do
+        gpg --batch --quiet --passphrase '' --quick-generate-key \
+            "matchsticks ${name_and_algorithm%:*} test key <${name_and_algorithm%:*}@example.org>" \
+            "${name_and_algorithm#*:}" sign never
+    done
+    project_key=$(fingerprint project)
+    other_key=$(fingerprint other)
+    eddsa_key=$(fingerprint eddsa)
+    for checked in project unchecked; do
+        mkdir -p "$work/$checked/packaging"
+        cp packaging/repositories packaging/common.bash packaging/machines "$work/$checked/packaging/"
+    done
+    gpg --batch --armor --export "$project_key" >"$work/project/packaging/matchsticks-archive-key.asc"
+}
+fingerprint() {
+    gpg --batch --with-colons --list-secret-keys "$1@example.org" | awk -F: '$1 == "fpr" { print $10; exit }'
+}
+
+# repositories key tree site release...: packaging/repositories of that
+# tree signs with the key the site of the releases, served at $url.
+repositories() {
+    MATCHSTICKS_SIGNING_KEY=$1 bash "$work/$2/packaging/repositories" "$url" "${@:3}"
+}
+
+# make_sites: in $work, the sites that the clients are shown: first, of
+# the release; both, of both versions; other-key, signed by another key;
+# changed, whose packages for this machine are changed after signing; and
+# unsigned, whose packages are not signed, in a repository that is.
+make_sites() {
+    local package
+    repositories "$project_key" project "$work/first" "$released"
+    repositories "$project_key" project "$work/both" "$released" "$next_released"
+    repositories "$other_key" unchecked "$work/other-key" "$released" >/dev/null
+    # A byte near the end of each of the release's packages.
+    cp -a "$work/first" "$work/changed"
+    for package in "$work/changed/apt/pool/main/m/matchsticks/matchsticks_${version}_amd64.deb" \
+        "$work/changed/rpm/matchsticks-$version-1.x86_64.rpm"; do
+        printf '\377' | dd of="$package" bs=1 seek=$(($(stat -c %s "$package") - 100)) conv=notrunc status=none
+    done
+    # Its metadata made again and signed.
+    cp -a "$work/first" "$work/unsigned"
+    rpmsign --delsign "$work/unsigned"/rpm/*.rpm >/dev/null
+    createrepo_c --quiet --no-database "$work/unsigned/rpm"
+    gpg --batch --yes --local-user "$project_key" --armor --detach-sign "$work/unsigned/rpm/repodata/repomd.xml"
+}
+
+# serve: the sites served from $work/www/matchsticks, at $url, a link to
+# the site that is published.
+serve() {
+    local port=
+    mkdir -p "$work/www"
+    python3 -u -m http.server --bind 127.0.0.1 --directory "$work/www" 0 >"$work/server.log" 2>&1 &
+    server=$!
+    for _ in $(seq 50); do
+        port=$(sed -n 's/^Serving HTTP on 127.0.0.1 port \([0-9]*\) .*/\1/p' "$work/server.log")
+        if [[ -n $port ]]; then
+            break
+        fi
+        sleep 0.1
+    done
+    if [[ -z $port ]]; then
+        cat "$work/server.log" >&2
+        fail "the server did not start"
+    fi
+    url=http://127.0.0.1:$port/matchsticks/
+    echo "$url"
+}
+
+# publish site: the site is served, its files of the time of publishing,
+# each later than any before, as a host gives them: the server answers
+# apt's If-Modified-Since from them, to the second.
+published=$(date +%s)
+publish() {
+    published=$((published + 1))
+    find "$work/$1" -type f -exec touch -d "@$published" {} +
+    ln -s -f -n "$work/$1" "$work/www/matchsticks"
+}
