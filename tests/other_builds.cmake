@@ -133,13 +133,17 @@ find_program(RSVG_CONVERT_PROGRAM rsvg-convert)
 find_program(CHROMIUM_PROGRAM NAMES chromium chromium-browser)
 find_program(NODE_PROGRAM NAMES node nodejs)
 find_program(NPM_PROGRAM npm)
-# The line discipline of the page's console needs no browser.
+# The line discipline of the page's console, and the game's reads in
+# slices and its output in batches, need no browser.
 if(NODE_PROGRAM)
     add_test(NAME web_line_discipline
         COMMAND ${NODE_PROGRAM} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/line_discipline_test.mjs)
-    set_tests_properties(web_line_discipline PROPERTIES TIMEOUT 120)
+    add_test(NAME web_read_slices
+        COMMAND ${NODE_PROGRAM} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/read_slices_test.mjs)
+    set_tests_properties(web_line_discipline web_read_slices PROPERTIES TIMEOUT 120)
 else()
     skip_tests(web_line_discipline "Node (Debian: nodejs)")
+    skip_tests(web_read_slices "Node (Debian: nodejs)")
 endif()
 if(EMCC_PROGRAM)
     get_filename_component(emcc_directory ${EMCC_PROGRAM} DIRECTORY)

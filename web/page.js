@@ -1,12 +1,14 @@
 // The page around the game: a console of its own, a log of the game's text
-// with the line being typed right after it, wired to the line discipline;
-// the key wait after the computer's win; the on-screen keys; a new game once
-// one has ended; and the service worker that keeps the page for offline.
+// with the line being typed right after it, wired to the line discipline
+// and to the game's reads in slices; the key wait after the computer's win;
+// the on-screen keys; a new game once one has ended; and the service worker
+// that keeps the page for offline.
 // Each file is named with the site's version, set when the site is built, so
 // that a browser's cache never mixes the files of two versions.
 
 import load_game from './matchsticks.mjs?v=@VERSION@';
 import { ends_key_wait, line_discipline } from './line_discipline.js?v=@VERSION@';
+import { batched_output, read_in_slices } from './read_slices.js?v=@VERSION@';
 
 const terminal = document.getElementById('terminal');
 const output = document.getElementById('output');
@@ -98,78 +100,40 @@ function console_log() {
 
 const log = console_log();
 
-// What the game writes, and the lines echoed, gathered until the game
-// waits, so that the log, and a screen reader, gets whole texts.  While
-// the game reads on through lines sent ahead, what it writes waits for the
-// end of its slice.
+// What the game writes, and the lines echoed, shown in batches, and the
+// game's reads in slices, each the next task of its own: a message, which a
+// hidden page does not hold back as it does timers.
 const decoder = new TextDecoder();
-let unshown = '';
 let shown_before = false;
-let reading_on = false;
-
-function show_now() {
-    if (reading_on || !unshown) {
-        return;
-    }
-    log.write(unshown);
-    unshown = '';
+const batch = batched_output((text) => {
+    log.write(text);
     // Two frames on, the one that shows the first text is on the screen,
     // not only drawn.
     if (!shown_before) {
         shown_before = true;
         requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(after_first_text)));
     }
-}
-
-function show(text) {
-    if (!unshown) {
-        queueMicrotask(show_now);
-    }
-    unshown += text;
-}
-
-// The game waits, or has ended: all that it wrote is shown.
-function game_waits() {
-    reading_on = false;
-    show_now();
-}
-
-// The game reads the lines sent ahead without waiting, in slices of a few
-// milliseconds and a thousand reads at most; between them what it wrote
-// is shown, and the browser draws and takes the player's keys, so that a
-// long paste keeps the page going, and what a slice shows is bounded on the
-// fastest machine too.  The next slice is a task of its own, which a hidden
-// page does not hold back as it does timers.
-const slice_time = 10;
-const slice_reads = 1000;
-let slice_end = 0;
-let slice_reads_left = 0;
-const next_slice = new MessageChannel();
-
-async function read_input(size) {
-    if (discipline.input_waiting && slice_reads_left > 0 && performance.now() < slice_end) {
-        slice_reads_left -= 1;
-        reading_on = true;
-        return discipline.read(size);
-    }
-    game_waits();
-    if (discipline.input_waiting) {
-        await new Promise((resolve) => {
-            next_slice.port1.onmessage = resolve;
-            next_slice.port2.postMessage(null);
-        });
-    }
-    const input = await discipline.read(size);
-    slice_end = performance.now() + slice_time;
-    slice_reads_left = slice_reads - 1;
-    return input;
-}
+});
 
 const discipline = line_discipline({
-    echo: show,
+    echo: batch.add,
     // The caret stays at the line's end.
     edit_line: (kept, added) => line.setRangeText(added, kept, line.value.length, 'end'),
 });
+
+const next_slice = new MessageChannel();
+const read_input = read_in_slices({
+    input: discipline,
+    output: batch,
+    now: () => performance.now(),
+    next_task: () => new Promise((resolve) => {
+        next_slice.port1.onmessage = resolve;
+        next_slice.port2.postMessage(null);
+    }),
+});
+
+// The game waits, or has ended: all that it wrote is shown.
+const game_waits = batch.release;
 
 // Where the main pointer is a finger, the on-screen keys are the way in, and
 // the line takes the focus only when tapped, so that the phone's keyboard
@@ -308,7 +272,7 @@ try {
         // The game's files are the page's version too.
         locateFile: (file) => `${file}?v=@VERSION@`,
         read_input,
-        write_output: (bytes) => show(decoder.decode(bytes, { stream: true })),
+        write_output: (bytes) => batch.add(decoder.decode(bytes, { stream: true })),
         wait_for_key: () => {
             game_waits();
             return discipline.wait_for_key();
