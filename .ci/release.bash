@@ -79,3 +79,15 @@ same_shared_files() {
     done
     cmp "$1/usr/share/metainfo/$appstream_id.metainfo.xml" "$first/build-$2/home/$appstream_id.metainfo.xml"
 }
+
+# layout package: the files that the package (deb, rpm or tgz) installs,
+# as packaging/layout lists them, under its prefix, in sorted order.
+layout() {
+    awk -v package="$1" -v id="$appstream_id" '!/^#/ && index("," $1 ",", "," package ",") {
+        sub(/APPSTREAM_ID/, id, $2); print $2 }' packaging/layout | sort
+}
+
+# game package: where the package installs the game, under its prefix.
+game() {
+    layout "$1" | grep -E '^(bin|games)/'
+}
