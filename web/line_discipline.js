@@ -24,58 +24,147 @@ export function ends_key_wait(key) {
     return [...key].length === 1 || keys_ending_the_wait.has(key) || /^F([1-9]|1\d|2[0-4])$/.test(key);
 }
 
+// A character that the line takes: not a control character, but Tab.
+const on_a_line = (character) => character >= ' ' || character === '\t';
+
+// The line being edited, as its characters (code points), which tells
+// edit_line(kept, added) what changed at its end since it was last told,
+// at show().
+function edited_line(edit_line) {
+    let characters = [];
+    // Its length in UTF-16 units.  The page was last told of the line when
+    // it was told units long; since then it has been kept units long at its
+    // shortest, its first kept_characters characters.
+    let units = 0;
+    let told = 0;
+    let kept = 0;
+    let kept_characters = 0;
+
+    // The page has been told of the whole line.
+    function told_all() {
+        told = units;
+        kept = units;
+        kept_characters = characters.length;
+    }
+
+    return {
+        get empty() {
+            return characters.length === 0;
+        },
+
+        // A character typed at the line's end, unless the line does not take it.
+        add(character) {
+            if (on_a_line(character)) {
+                characters.push(character);
+                units += character.length;
+            }
+        },
+
+        erase() {
+            units -= characters.pop()?.length ?? 0;
+            if (units < kept) {
+                kept = units;
+                kept_characters = characters.length;
+            }
+        },
+
+        // The line's text, which leaves it empty.
+        take() {
+            const text = characters.join('');
+            characters = [];
+            units = 0;
+            kept = 0;
+            kept_characters = 0;
+            return text;
+        },
+
+        show() {
+            if (kept < told || kept_characters < characters.length) {
+                edit_line(kept, characters.slice(kept_characters).join(''));
+            }
+            told_all();
+        },
+
+        // In place of the line, the characters of text that it takes.
+        set(text) {
+            characters = [...text].filter(on_a_line);
+            units = characters.join('').length;
+        },
+
+        // The page shows text as the line: it is told the whole line where
+        // that is not the line.
+        shown_as(text) {
+            const shown = characters.join('');
+            if (shown !== text) {
+                edit_line(0, shown);
+            }
+            told_all();
+        },
+    };
+}
+
+// What was sent, for the game's reads: the pieces from the first that the
+// game has not read whole, each as its text until the game reads it, then
+// as the bytes that it has not read yet.  No text is the end of the input.
+function sent_input() {
+    let sent = [];
+    let first = 0;
+    let waiting_read = null;
+
+    return {
+        get waiting() {
+            return first < sent.length;
+        },
+
+        send(text) {
+            sent.push(text);
+            const read = waiting_read;
+            waiting_read = null;
+            read?.();
+        },
+
+        // The next of the sent bytes, at most size of them, once there are
+        // any; none at the end of the input.
+        async read(size) {
+            if (first === sent.length) {
+                await new Promise((resolve) => { waiting_read = resolve; });
+            }
+            const next = typeof sent[first] === 'string' ? encoder.encode(sent[first]) : sent[first];
+            if (next.length > size) {
+                sent[first] = next.subarray(size);
+                return next.subarray(0, size);
+            }
+            first += 1;
+            if (first === sent.length) {
+                sent = [];
+                first = 0;
+            }
+            return next;
+        },
+
+        // Nothing sent is left.
+        drop() {
+            sent = [];
+            first = 0;
+        },
+
+        // The read that waits, of a game that has ended, gets nothing more.
+        forget_read() {
+            waiting_read = null;
+        },
+    };
+}
+
 // line_discipline({ echo, edit_line }): echo(text) is called with the text
 // that the screen gains when a line or a part of one is sent, and
 // edit_line(kept, added) whenever the line being edited changes: the line
 // is then its first kept UTF-16 units as they were, and added after them.
 // Each costs what it changes, whatever the line's length.
 export function line_discipline({ echo, edit_line }) {
-    // The line, as its characters (code points), and its length in UTF-16
-    // units.  The page was last told of the line when it was told units
-    // long; since then it has been kept units long at its shortest, its
-    // first kept_characters characters.
-    let line = [];
-    let units = 0;
-    let told = 0;
-    let kept = 0;
-    let kept_characters = 0;
-    // The pieces sent, from the first that the game has not read whole:
-    // each as its text until the game reads it, then as the bytes that it
-    // has not read yet.  No text is the end of the input.
-    let sent = [];
-    let first = 0;
-    let waiting_read = null;
+    const line = edited_line(edit_line);
+    const input = sent_input();
     let waiting_key = null;
     let reading = true;
-
-    // The page has been told of the whole line.
-    function told_all() {
-        told = units;
-        kept = units;
-        kept_characters = line.length;
-    }
-
-    function show() {
-        if (kept < told || kept_characters < line.length) {
-            edit_line(kept, line.slice(kept_characters).join(''));
-        }
-        told_all();
-    }
-
-    function erase() {
-        units -= line.pop()?.length ?? 0;
-        if (units < kept) {
-            kept = units;
-            kept_characters = line.length;
-        }
-    }
-
-    function clear_line() {
-        line = [];
-        units = 0;
-        kept = 0;
-        kept_characters = 0;
-    }
 
     // Sends the text, echoed, to what the game reads; no text is the end
     // of the input.
@@ -83,11 +172,7 @@ export function line_discipline({ echo, edit_line }) {
         if (text) {
             echo(text);
         }
-        sent.push(text);
-        clear_line();
-        const read = waiting_read;
-        waiting_read = null;
-        read?.();
+        input.send(text);
     }
 
     // Ends the key wait, if the game waits for a key, and says whether it did.
@@ -101,25 +186,23 @@ export function line_discipline({ echo, edit_line }) {
     function add(text) {
         for (const character of text) {
             if (character === '\n') {
-                send(`${line.join('')}\n`);
+                send(`${line.take()}\n`);
             } else if (character === '\x7f' || character === '\b') {
-                erase();
+                line.erase();
             } else if (character === '\x04') {
-                send(line.join(''));
-            } else if (character >= ' ' || character === '\t') {
-                line.push(character);
-                units += character.length;
+                send(line.take());
+            } else {
+                line.add(character);
             }
         }
-        show();
+        line.show();
     }
 
     // Nothing sent is left for the game, and the line is empty.
     function drop_input() {
-        sent = [];
-        first = 0;
-        clear_line();
-        show();
+        input.drop();
+        line.take();
+        line.show();
     }
 
     return {
@@ -129,7 +212,7 @@ export function line_discipline({ echo, edit_line }) {
 
         // Whether what was sent waits for the game's reads.
         get input_waiting() {
-            return first < sent.length;
+            return input.waiting;
         },
 
         // Characters typed or pasted, control characters as a terminal takes
@@ -148,14 +231,9 @@ export function line_discipline({ echo, edit_line }) {
         // place of the line.
         replace_line(text) {
             if (!end_key_wait() && reading) {
-                line = [...text].filter((character) => character >= ' ' || character === '\t');
+                line.set(text);
             }
-            const shown = line.join('');
-            if (shown !== text) {
-                edit_line(0, shown);
-            }
-            units = shown.length;
-            told_all();
+            line.shown_as(text);
         },
 
         // A key that ends the key wait, if the game waits for one; says
@@ -164,26 +242,11 @@ export function line_discipline({ echo, edit_line }) {
 
         // The game's read: the next of the sent bytes, at most size of them,
         // once there are any; none at the end of the input.
-        async read(size) {
-            if (first === sent.length) {
-                await new Promise((resolve) => { waiting_read = resolve; });
-            }
-            const next = typeof sent[first] === 'string' ? encoder.encode(sent[first]) : sent[first];
-            if (next.length > size) {
-                sent[first] = next.subarray(size);
-                return next.subarray(0, size);
-            }
-            first += 1;
-            if (first === sent.length) {
-                sent = [];
-                first = 0;
-            }
-            return next;
-        },
+        read: input.read,
 
         // The game's key wait, which input already waiting ends at once.
         wait_for_key() {
-            if (first < sent.length || line.length > 0) {
+            if (input.waiting || !line.empty) {
                 drop_input();
                 return Promise.resolve();
             }
@@ -199,8 +262,8 @@ export function line_discipline({ echo, edit_line }) {
         // A new game: nothing of the last one is left.
         reset() {
             reading = true;
-            waiting_read = null;
             waiting_key = null;
+            input.forget_read();
             drop_input();
         },
     };

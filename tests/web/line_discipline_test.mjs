@@ -176,6 +176,33 @@ describe('what is typed, against what is echoed and what the game reads', () => 
     });
 });
 
+// What an input method composes is on the page's line before the
+// discipline hears of it, which then takes the line as it is left.
+describe('the line as an input method leaves it', () => {
+    const cases = [
+        { name: 'is the line, which keys edit on and send', composed: '\u{1f600}12', typed: '\x7f\n', line: '',
+            echoed: '\u{1f600}1\n', read: ['\u{1f600}1\n'] },
+        { name: 'loses its control characters, and the page is told so', composed: '1\x072', typed: '', line: '12',
+            echoed: '', read: [] },
+        { name: 'is undone once the game has ended', closed: true, composed: '3', typed: '\n', line: '', echoed: '',
+            read: [] },
+    ];
+    for (const { name, closed = false, composed, typed, line, echoed, read } of cases) {
+        test(name, async () => {
+            const { discipline, screen, reads } = console_with_screen();
+            if (closed) {
+                discipline.close();
+            }
+            screen.line = composed;
+            discipline.replace_line(composed);
+            discipline.type(typed);
+            assert.equal(screen.line, line);
+            assert.equal(screen.echoed, echoed);
+            assert.deepEqual(text_of(await reads()), read);
+        });
+    }
+});
+
 describe('the key wait', () => {
     test('ends at the next key or typed character, which is not typed', async () => {
         const { discipline, screen } = console_with_screen();
@@ -218,6 +245,17 @@ describe('after the game', () => {
         discipline.type('1\n');
         assert.equal(screen.echoed, '');
         assert.deepEqual(await reads(), []);
+    });
+
+    test('a new game reads only its own lines, though the last one read a part of those sent ahead', async () => {
+        const { discipline, reads } = console_with_screen();
+        discipline.type('4 4 4 4\n1\n2\n');
+        assert.equal(decoder.decode(await discipline.read(piece)), '4 4 4 4\n');
+        await discipline.wait_for_key();
+        discipline.close();
+        discipline.reset();
+        discipline.type('3\n');
+        assert.deepEqual(text_of(await reads()), ['3\n']);
     });
 
     test('a new game starts clean: nothing typed for the last one is read', async () => {
