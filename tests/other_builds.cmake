@@ -46,17 +46,22 @@ else()
     skip_tests(libcxx "clang with libc++ (Debian: clang libc++-dev libc++abi-dev)")
 endif()
 
-# Linux on the other machines that players have, by Debian's name, GNU
-# triplet and qemu-user's emulator.  qemu finds the machine's C library
+# Linux on the other machines that players have, as packaging/machines
+# lists them: Debian's name, RPM's, the GNU triplet and qemu-user's
+# emulator, but for this machine's.  qemu finds the machine's C library
 # under /usr/<triplet>, where the cross compiler has it, and hands the
 # program its own environment, but for a library preloaded into the tests,
 # which the machine could not load.
-foreach(machine "arm64 aarch64-linux-gnu qemu-aarch64" "armhf arm-linux-gnueabihf qemu-arm"
-                "i386 i686-linux-gnu qemu-i386")
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/machines machines REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/machines)
+foreach(machine IN LISTS machines)
     separate_arguments(machine)
     list(GET machine 0 architecture)
-    list(GET machine 1 triplet)
-    list(GET machine 2 emulator)
+    list(GET machine 2 triplet)
+    list(GET machine 3 emulator)
+    if(triplet STREQUAL "-")
+        continue()
+    endif()
     find_program(${architecture}_CXX ${triplet}-g++)
     find_program(${architecture}_EMULATOR ${emulator})
     if(${architecture}_CXX AND ${architecture}_EMULATOR)
