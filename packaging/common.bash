@@ -22,6 +22,13 @@ machines() {
     grep -v '^#' "$machines_table"
 }
 
+# release_time: the time that a release's files carry, SOURCE_DATE_EPOCH,
+# by default the time of the commit checked out, so that the same commit
+# gives the same files.
+release_time() {
+    echo "${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
+}
+
 # The game that the manual page and the README document, from the file
 # that has it as at a terminal, tests/documented_game.txt, where each
 # prompt's line ends with what the player typed: documented_game_input
