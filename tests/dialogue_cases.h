@@ -5,6 +5,7 @@
 // on streams against the dialogue itself, and through pipes against every
 // build of the game.
 
+#include "documented_game.h"
 #include "game.h"
 #include "game_texts.h"
 
@@ -33,7 +34,7 @@ inline std::string dialogue_case_name(const testing::TestParamInfo<dialogue_case
 
 inline std::vector<dialogue_case> whole_games()
 {
-    return {dialogue_case{"documented_game", "1\n9\n2\n3\n4\n", documented_game_output(), game_end::computer_won},
+    return {dialogue_case{"documented_game", documented_game_input, documented_game_output, game_end::computer_won},
             dialogue_case{"input_after_the_win_is_left_unread", "4 4 4 4 4 4\n",
                           banner + prompt(21) + takes(1) + prompt(16) + takes(1) + prompt(11) + takes(1) + prompt(6) +
                               takes(1) + wins,

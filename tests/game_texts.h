@@ -36,12 +36,4 @@ inline std::string with_line_break(const std::string& text, std::string_view lin
     return written;
 }
 
-// The documented game: the player enters 1, 9, 2, 3 and 4.  Through a pipe
-// nothing echoes what the player types.
-inline std::string documented_game_output()
-{
-    return std::string(banner) + prompt(21) + takes(4) + prompt(16) + invalid + prompt(16) + takes(3) + prompt(11) +
-           takes(2) + prompt(6) + takes(1) + wins;
-}
-
 #endif

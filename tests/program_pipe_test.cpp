@@ -4,6 +4,7 @@
 
 #include "child_process.h"
 #include "dialogue_cases.h"
+#include "documented_game.h"
 #include "game_command.h"
 #include "game_texts.h"
 
@@ -183,8 +184,12 @@ TEST_P(game_through_pipes, writes_the_exact_output_and_exit_status)
 INSTANTIATE_TEST_SUITE_P(
     program, game_through_pipes,
     testing::Values(
-        pipe_case{"line_breaks_of_windows_in_the_input", {}, "1\r\n9\r\n2\r\n3\r\n4\r\n", documented_game_output(), 0},
-        pipe_case{"arguments_are_ignored", {"--help", "-v", "7"}, "1\n9\n2\n3\n4\n", documented_game_output(), 0},
+        pipe_case{"line_breaks_of_windows_in_the_input",
+                  {},
+                  with_line_break(documented_game_input, "\r\n"),
+                  documented_game_output,
+                  0},
+        pipe_case{"arguments_are_ignored", {"--help", "-v", "7"}, documented_game_input, documented_game_output, 0},
         pipe_case{"whole_game_on_one_line_without_a_line_break",
                   {},
                   "1 1 1 1",
@@ -265,7 +270,7 @@ void PrintTo(const lost_output_case& c, std::ostream* out)
 run_setup lost_output(output_to output, bool endless_input, bool sigpipe_ignored)
 {
     run_setup run;
-    run.input = endless_input ? "0\n" : "1\n9\n2\n3\n4\n";
+    run.input = endless_input ? "0\n" : documented_game_input;
     run.output = output;
     run.endless_input = endless_input;
     run.sigpipe_ignored = sigpipe_ignored;
