@@ -6,15 +6,15 @@ source packaging/common.bash
 # The steps build with two jobs, as CI's machines have two cores.
 jobs=2
 
-# readme_command [heading]: the first block of commands in README.md, or
+# commands_in file [heading]: the first block of commands in the file, or
 # the first after the heading, one command a line.  The README's first
 # two are the one that builds and starts the game and the one that builds
-# and runs every test.  A README other than the project's: README=path.
-readme_command() {
-    awk -v heading="${1:-}" '
+# and runs every test.
+commands_in() {
+    awk -v heading="${2:-}" '
         heading != "" && !found { found = $0 == heading; next }
         /^```/ { if (inside) exit; inside = 1; next }
-        inside' "${README:-README.md}"
+        inside' "$1"
 }
 
 # The documented game, as at a terminal.
