@@ -2,6 +2,7 @@
 // console would: typing after each prompt, then pressing a key at the end.
 
 #include "child_process.h"
+#include "documented_game.h"
 #include "game_in_a_terminal.h"
 #include "game_texts.h"
 
@@ -11,6 +12,8 @@
 #include <array>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -101,15 +104,14 @@ class game_at_a_terminal : public game_in_a_terminal {
 
 TEST_F(game_at_a_terminal, shows_the_documented_game_and_then_waits_for_a_key)
 {
-    for (const char* value : {"1", "9", "2", "3", "4"}) {
+    std::istringstream values(documented_game_input);
+    for (std::string value; std::getline(values, value);) {
         ASSERT_TRUE(await("Enter value:")) << "no prompt for " << value << "; the screen shows:\n" << screen;
-        type(std::string(value) + "\r");
+        type(value + "\r");
     }
     ASSERT_TRUE(await(on_screen(wins)));
     // What the player types is the terminal's echo, Enter included.
-    EXPECT_EQ(screen,
-              on_screen(banner + prompt(21) + "1\n" + takes(4) + prompt(16) + "9\n" + invalid + prompt(16) + "2\n" +
-                        takes(3) + prompt(11) + "3\n" + takes(2) + prompt(6) + "4\n" + takes(1) + wins));
+    EXPECT_EQ(screen, on_screen(documented_game_at_a_terminal));
 
     ASSERT_TRUE(await_key_wait());
     EXPECT_TRUE(still_running_after(child, 300ms)) << "the game ended without a key press";

@@ -5,6 +5,7 @@
 
 #include "child_process.h"
 #include "console_mode_probe.h"
+#include "documented_game.h"
 #include "game_in_a_terminal.h"
 #include "game_texts.h"
 
@@ -14,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -136,25 +138,27 @@ std::string as_shown(std::string text)
 }
 
 // The documented game as the console shows it: what the player types is its
-// echo, Enter included.
+// echo, Enter included: the screen at each prompt, and at the end.
 std::vector<std::string> documented_screens()
 {
-    const std::array<std::string, 6> game{
-        banner + prompt(21),           "1\n" + takes(4) + prompt(16), "9\n" + std::string(invalid) + prompt(16),
-        "2\n" + takes(3) + prompt(11), "3\n" + takes(2) + prompt(6),  "4\n" + takes(1) + wins};
+    const std::string game = documented_game_at_a_terminal;
+    const std::string prompt_text = "Enter value:";
     std::vector<std::string> screens;
-    std::string shown;
-    for (const std::string& part : game) {
-        shown += part;
-        screens.push_back(as_shown(shown));
+    for (auto found = game.find(prompt_text); found != std::string::npos; found = game.find(prompt_text, found + 1)) {
+        screens.push_back(as_shown(game.substr(0, found + prompt_text.size())));
     }
+    screens.push_back(as_shown(game));
     return screens;
 }
 
 TEST_F(windows_game_at_a_console, shows_the_documented_game_and_then_waits_for_a_key)
 {
     const std::vector<std::string> screens = documented_screens();
-    const std::array<std::string, 5> values{"1", "9", "2", "3", "4"};
+    std::vector<std::string> values;
+    std::istringstream input(documented_game_input);
+    for (std::string value; std::getline(input, value);) {
+        values.push_back(value);
+    }
     for (std::size_t turn = 0; turn < values.size(); ++turn) {
         ASSERT_TRUE(await_screen(screens.at(turn))) << "the screen shows:\n" << screen->text();
         ASSERT_TRUE(await_console());
