@@ -11,8 +11,25 @@
 # times, which zip writes in local time, in UTC; the .deb with its members
 # rw-r--r--, as dpkg-deb makes them.  The .rpm is left as rpmbuild makes
 # it.  Without GNU tar or zip, the archive is left as CPack made it.
+# Run as a script, it writes one .tar.gz or .zip by the same rules, of
+# the files and folders in the folder STAGED, each named from STAGED, as
+# CPack's archive of a package staged there would be; it fails where the
+# archive is not written, for want of GNU tar, gzip or zip:
+#   cmake -DARCHIVE=FILE.tar.gz|FILE.zip -DSTAGED=FOLDER -P packaging/reproducible_archives.cmake
 
 cmake_minimum_required(VERSION 3.24)
+
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED ARCHIVE)
+    if(NOT ARCHIVE MATCHES "[.](tar[.]gz|zip)$" OR NOT IS_DIRECTORY "${STAGED}")
+        message(FATAL_ERROR "Usage: cmake -DARCHIVE=FILE.tar.gz|FILE.zip -DSTAGED=FOLDER -P ${CMAKE_SCRIPT_MODE_FILE}")
+    endif()
+    get_filename_component(ARCHIVE ${ARCHIVE} ABSOLUTE)
+    get_filename_component(STAGED ${STAGED} ABSOLUTE)
+    file(REMOVE ${ARCHIVE})
+    set(CPACK_PACKAGE_FILES ${ARCHIVE})
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    set(CPACK_TEMPORARY_DIRECTORY ${STAGED})
+endif()
 
 # The members of an archive that has a folder of its own at the top are
 # named from the folder above it.
@@ -122,3 +139,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         rewrite_deb(${package})
     endif()
 endforeach()
+
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED ARCHIVE AND NOT EXISTS ${ARCHIVE})
+    message(FATAL_ERROR "${ARCHIVE} is not written.")
+endif()
