@@ -2,6 +2,8 @@
 // reads it: the log's text with the line being typed after it.
 
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { patience, pause } = require('./browsers.js');
 
 const banner = ['MATCHSTICK GAME', 'On each turn enter a value between 1 and 4'];
@@ -10,6 +12,26 @@ const wins = 'Computer wins';
 const remaining = (count) => `Number of matchsticks remaining=${count}`;
 const takes = (count) => `Computer takes ${count} matchsticks`;
 const prompt = 'Enter value:';
+
+// The documented game as at a terminal (tests/documented_game.txt), each
+// prompt's line ending with what the player typed: its lines, and each
+// turn as what was typed, the screen's lines once it is answered (up to
+// the next prompt, still empty, or to the end) and where its prompt's line
+// is among them.
+function documented_game() {
+    const lines = fs.readFileSync(path.join(__dirname, '..', 'documented_game.txt'), 'utf8').split(/\r?\n/);
+    while (lines.at(-1) === '') {
+        lines.pop();
+    }
+    const prompts = lines.flatMap((line, index) => (line.startsWith(prompt) ? [index] : []));
+    assert.ok(prompts.length > 0, 'the documented game has its prompts');
+    const turns = prompts.map((start, turn) => ({
+        typed: lines[start].slice(prompt.length),
+        screen: turn + 1 < prompts.length ? [...lines.slice(0, prompts[turn + 1]), prompt] : lines,
+        start,
+    }));
+    return { lines, turns };
+}
 
 // What the player sees; where the page has no log (the browser's error
 // page, say), the page's text.
@@ -76,5 +98,6 @@ async function expect_screen(page, lines, { last = false } = {}) {
 }
 
 module.exports = {
-    banner, invalid, wins, remaining, takes, prompt, read_screen, screen_lines, screen_end, expect_screen,
+    banner, invalid, wins, remaining, takes, prompt, documented_game, read_screen, screen_lines, screen_end,
+    expect_screen,
 };

@@ -10,17 +10,14 @@ const { pathToFileURL } = require('node:url');
 const { case_patience, cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
 const {
-    banner, invalid, wins, remaining, takes, prompt, read_screen, expect_screen,
+    banner, invalid, wins, remaining, takes, prompt, documented_game, read_screen, expect_screen,
 } = require('./game_screen.js');
 
 const spaces = (count) => ' '.repeat(count);
 const first_prompt = [...banner, remaining(21), prompt];
 
 // The documented game at a terminal: what the player types is echoed.
-const documented_game = [
-    ...banner, remaining(21), `${prompt}1`, takes(4), remaining(16), `${prompt}9`, invalid, remaining(16),
-    `${prompt}2`, takes(3), remaining(11), `${prompt}3`, takes(2), remaining(6), `${prompt}4`, takes(1), wins,
-];
+const documented = documented_game();
 // Four turns on one line reach the key wait at once.
 const quick_win = [
     ...banner, remaining(21), `${prompt}4 4 4 4`, takes(1), remaining(16), `${prompt}${takes(1)}`, remaining(11),
@@ -57,12 +54,9 @@ async function enter(page, text, lines) {
 }
 
 async function play_documented_game(page) {
-    // Where the screen shows the next prompt, still empty, after each turn.
-    const next_prompts = [6, 9, 12, 15];
-    for (const [turn, value] of ['1', '9', '2', '3'].entries()) {
-        await enter(page, value, [...documented_game.slice(0, next_prompts[turn]), prompt]);
+    for (const { typed, screen } of documented.turns) {
+        await enter(page, typed, screen);
     }
-    await enter(page, '4', documented_game);
 }
 
 // In the page: a task of its own, queued after whatever the page has set
@@ -177,11 +171,11 @@ describe(`on a desktop, in ${engine}`, () => {
         assert.equal(await game_over(page), false, 'the key wait');
         await page.press('x');
         await wait_for_game_over(page);
-        await expect_screen(page, documented_game);
+        await expect_screen(page, documented.lines);
         assert.deepEqual(await focus_and_line(page), { focused: 'new-game', line_shown: false, keys: 'off' },
             'New game takes the focus from the line, which takes nothing more and goes, and so do the keys');
         await page.type('1');
-        await expect_screen(page, documented_game);
+        await expect_screen(page, documented.lines);
         assert.equal(await game_over(page), true);
         await page.close();
     });

@@ -15,7 +15,7 @@ const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const { Cannot, case_patience, cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
-const { banner, invalid, wins, remaining, takes, prompt, screen_lines, expect_screen } = require('./game_screen.js');
+const { banner, remaining, prompt, documented_game, screen_lines, expect_screen } = require('./game_screen.js');
 
 const engine = process.env.MATCHSTICKS_ENGINE ?? 'chromium';
 const cannot = cannot_in(engine);
@@ -28,14 +28,9 @@ const site = path.resolve(process.env.MATCHSTICKS_SITE);
 const sources = path.join(__dirname, '..', '..', 'web');
 const folder = 'games/matchsticks/';
 
-// The documented game: each line typed, and the screen's last lines then.
-const documented_turns = [
-    ['1', [`${prompt}1`, takes(4), remaining(16), prompt]],
-    ['9', [`${prompt}9`, invalid, remaining(16), prompt]],
-    ['2', [`${prompt}2`, takes(3), remaining(11), prompt]],
-    ['3', [`${prompt}3`, takes(2), remaining(6), prompt]],
-    ['4', [`${prompt}4`, takes(1), wins]],
-];
+// The documented game: each line typed, and the screen's last lines then,
+// from its prompt's line on.
+const documented_turns = documented_game().turns.map(({ typed, screen, start }) => [typed, screen.slice(start)]);
 
 const timeout = { timeout: case_patience };
 let browser;
