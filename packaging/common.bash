@@ -22,6 +22,12 @@ machines() {
     grep -v '^#' "$machines_table"
 }
 
+# project_version: the project's version, which lives in one place, the
+# VERSION of project() in CMakeLists.txt of the folder that this is run in.
+project_version() {
+    sed -n 's/^project(matchsticks VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
+}
+
 # release_time: the time that a release's files carry, SOURCE_DATE_EPOCH,
 # by default the time of the commit checked out, so that the same commit
 # gives the same files.
