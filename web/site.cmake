@@ -6,8 +6,12 @@
 # addresses and release, which replace @HOMEPAGE@ (the site's, ending in
 # /), @SOURCE_URL@ (the repository's), @OWNER@ (of REPOSITORY, OWNER/NAME)
 # and @RELEASE@ (the game's version); they are part of the version too.
+# Each module of JOINED, among the inputs, is written into the script that
+# imports it, in place of its import, rather than on its own: the page
+# fetches it with no request of its own.
 #   cmake "-DINPUTS=page.js;..." -DSITE=... -DHOMEPAGE=https://owner.github.io/NAME/
-#       -DSOURCE_URL=https://github.com/OWNER/NAME -DREPOSITORY=OWNER/NAME -DRELEASE=1.0 -P site.cmake
+#       -DSOURCE_URL=https://github.com/OWNER/NAME -DREPOSITORY=OWNER/NAME -DRELEASE=1.0
+#       [-DJOINED=read_slices.js] -P site.cmake
 
 cmake_minimum_required(VERSION 3.24)
 
@@ -34,6 +38,16 @@ endforeach()
 string(SHA256 version "${digests}")
 string(SUBSTRING ${version} 0 12 version)
 
+# The joined modules' texts, without their exports' keyword: in the script
+# that imports them they are its own functions.
+foreach(input ${INPUTS})
+    get_filename_component(name ${input} NAME)
+    if(name IN_LIST JOINED)
+        file(READ ${input} joined_text)
+        string(REGEX REPLACE "(^|\n)export " "\\1" "joined_${name}" "${joined_text}")
+    endif()
+endforeach()
+
 # The page's scripts go without their comments of whole lines, which are
 # for the reader of the sources: a phone on a slow network fetches them
 # before the game's first prompt.
@@ -41,6 +55,12 @@ function(write_to_site input)
     get_filename_component(name ${input} NAME)
     if(name MATCHES "[.](html|js|css|webmanifest)$")
         file(READ ${input} text)
+        foreach(module ${JOINED})
+            string(REGEX MATCH "import {[^}]*} from '[.]/${module}[?]v=@VERSION@';\n" import "${text}")
+            if(import)
+                string(REPLACE "${import}" "${joined_${module}}" text "${text}")
+            endif()
+        endforeach()
         string(REPLACE "@VERSION@" ${version} text "${text}")
         foreach(value ${named})
             string(REPLACE "@${value}@" "${${value}}" text "${text}")
@@ -62,7 +82,7 @@ foreach(input ${INPUTS})
     get_filename_component(name ${input} NAME)
     if(name STREQUAL "service_worker.js")
         set(worker ${input})
-    else()
+    elseif(NOT name IN_LIST JOINED)
         write_to_site(${input})
     endif()
 endforeach()
@@ -75,7 +95,7 @@ endforeach()
 set(kept)
 foreach(input ${INPUTS})
     get_filename_component(name ${input} NAME)
-    if(NOT input STREQUAL worker)
+    if(NOT input STREQUAL worker AND NOT name IN_LIST JOINED)
         file(SHA256 ${SITE}/${name} digest)
         if(name STREQUAL "index.html")
             list(APPEND kept "['./', '${digest}']")

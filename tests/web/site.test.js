@@ -56,6 +56,10 @@ function host(name) {
 const project = { HOMEPAGE: 'https://an-owner.github.io/a-name/', SOURCE_URL: 'https://github.com/An-Owner/a-name',
     REPOSITORY: 'An-Owner/a-name', RELEASE: '7.5' };
 
+// The page's scripts that the site has not on their own, but written into
+// the scripts that import them.
+const joined = fs.readdirSync(sources).filter((file) => file.endsWith('.js') && !fs.existsSync(path.join(site, file)));
+
 // A host's root with a site built anew in its folder, as the build makes
 // it (site.cmake), of the page's sources and the built site's other files
 // (the game, the icons), each as change(name, contents) gives it, or as it
@@ -64,14 +68,15 @@ function build(name, change = () => undefined, values = project) {
     const root = fs.mkdtempSync(path.join(temporary, `${name}-`));
     const inputs = `${root}-inputs`;
     fs.mkdirSync(inputs);
-    const files = fs.readdirSync(site).map((file) => {
+    const files = [...fs.readdirSync(site), ...joined].map((file) => {
         const source = fs.existsSync(path.join(sources, file)) ? path.join(sources, file) : path.join(site, file);
         const contents = fs.readFileSync(source);
         fs.writeFileSync(path.join(inputs, file), change(file, contents) ?? contents);
         return path.join(inputs, file);
     });
     execFileSync(process.env.MATCHSTICKS_CMAKE ?? 'cmake', [`-DINPUTS=${files.join(';')}`,
-        `-DSITE=${path.join(root, folder)}`, ...Object.entries(values).map(([name, value]) => `-D${name}=${value}`),
+        `-DSITE=${path.join(root, folder)}`, `-DJOINED=${joined.join(';')}`,
+        ...Object.entries(values).map(([name, value]) => `-D${name}=${value}`),
         '-P', path.join(sources, 'site.cmake')], { stdio: 'pipe' });
     return root;
 }
