@@ -65,10 +65,31 @@ else()
     endif()
     set(owner ${CMAKE_MATCH_1})
     set(name ${CMAKE_MATCH_2})
-    if(NOT MATCHSTICKS_MAINTAINER MATCHES
-        "^([^ \"\\\\$%&;@<>{}`\t\r\n]([^\"\\\\$%&;@<>{}`\t\r\n]*[^ \"\\\\$%&;@<>{}`\t\r\n])?) <([A-Za-z0-9._+-]+@[A-Za-z0-9-]+([.][A-Za-z0-9-]+)+)>$")
-        message(FATAL_ERROR "MATCHSTICKS_MAINTAINER is not \"Name <address>\", with no \" \\ $ % & ; @ < > { } ` in the name: "
-            "${MATCHSTICKS_MAINTAINER}")
+    # The name goes into the .deb's control file, rpmbuild's recipe, the
+    # XML and the channels' manifests as it is: so it is refused with any of
+    # " \ $ % & @ < > { } `, with a list's separator, , or ;, with a control
+    # character (C0, DEL or C1, NEL among them) or with a line or paragraph
+    # separator (U+2028, U+2029), and with a space at either end.
+    string(ASCII 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 127 c0_controls)
+    set(refused "\"\\\\$%&@<>{}`,;${c0_controls}")
+    string(ASCII 226 128 168 line_separator)
+    string(ASCII 226 128 169 paragraph_separator)
+    set(refused_sequences ${line_separator} ${paragraph_separator})
+    foreach(byte RANGE 128 159)
+        string(ASCII 194 ${byte} c1_control)
+        list(APPEND refused_sequences ${c1_control})
+    endforeach()
+    set(has_refused_sequence FALSE)
+    foreach(sequence IN LISTS refused_sequences)
+        string(FIND "${MATCHSTICKS_MAINTAINER}" "${sequence}" at)
+        if(at GREATER_EQUAL 0)
+            set(has_refused_sequence TRUE)
+        endif()
+    endforeach()
+    if(has_refused_sequence OR NOT MATCHSTICKS_MAINTAINER MATCHES
+        "^([^ ${refused}]([^${refused}]*[^ ${refused}])?) <([A-Za-z0-9._+-]+@[A-Za-z0-9-]+([.][A-Za-z0-9-]+)+)>$")
+        message(FATAL_ERROR "MATCHSTICKS_MAINTAINER is not \"Name <address>\", with no \" \\ $ % & @ < > { } ` , ; "
+            "control character, or line or paragraph separator in the name: ${MATCHSTICKS_MAINTAINER}")
     endif()
     set(matchsticks_maintainer_name "${CMAKE_MATCH_1}")
     set(matchsticks_maintainer_address "${CMAKE_MATCH_3}")

@@ -56,7 +56,17 @@ endif()
 # Refused: one value without the other, and values that are not a
 # repository's or a maintainer's, which would reach the .deb's control
 # file, rpmbuild's recipe of the .rpm (its macros), the XML or the URLs
-# as they are.
+# as they are.  The name is also refused with a list's separator, or with a
+# control character or a line or paragraph separator, which end a line or
+# a field where one reads it: a bell, DEL, U+0080, NEL (U+0085), U+009F,
+# U+2028 and U+2029.
+string(ASCII 7 bell)
+string(ASCII 127 del)
+string(ASCII 194 128 first_c1)
+string(ASCII 194 133 next_line)
+string(ASCII 194 159 last_c1)
+string(ASCII 226 128 168 line_separator)
+string(ASCII 226 128 169 paragraph_separator)
 set(refused_cases
     "o/n|"
     "|A <a@b.test>"
@@ -73,7 +83,15 @@ set(refused_cases
     "o/n|A <a b@c.test>"
     "o/n|<a@b.test>"
     "o/n|A <a@b.test> more"
-    "o/n|A\nB <a@b.test>")
+    "o/n|A\nB <a@b.test>"
+    "o/n|A, B <a@b.test>"
+    "o/n|A${bell}B <a@b.test>"
+    "o/n|A${del}B <a@b.test>"
+    "o/n|A${first_c1}B <a@b.test>"
+    "o/n|A${next_line}B <a@b.test>"
+    "o/n|A${last_c1}B <a@b.test>"
+    "o/n|A${line_separator}B <a@b.test>"
+    "o/n|A${paragraph_separator}B <a@b.test>")
 foreach(case IN LISTS refused_cases)
     string(REPLACE "|" ";" fields "${case}")
     list(GET fields 0 repository)
