@@ -15,12 +15,17 @@ include(packaging/static_game.cmake)
 # The files that name the project's home (packaging/home.cmake): the
 # AppStream metadata, named after its ID, the copyright file's contact and
 # source, and the changelog's entries, whose trailers name the maintainer
-# as @matchsticks_maintainer@.
+# as @matchsticks_maintainer@, filled in there alone, so that the items
+# reach the packages word for word.
 set(home_configured ${PROJECT_BINARY_DIR}/home)
 set(metainfo ${home_configured}/${matchsticks_appstream_id}.metainfo.xml)
 configure_file(packaging/matchsticks.metainfo.xml.in ${metainfo} @ONLY)
 configure_file(packaging/copyright ${home_configured}/copyright @ONLY)
-configure_file(packaging/changelog ${home_configured}/changelog @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
+file(READ ${PROJECT_SOURCE_DIR}/packaging/changelog changelog)
+string(REGEX REPLACE "(^|\n) -- @matchsticks_maintainer@  " "\\1 -- ${matchsticks_maintainer}  " changelog "${changelog}")
+file(WRITE ${PROJECT_BINARY_DIR}/changelog.new "${changelog}")
+configure_file(${PROJECT_BINARY_DIR}/changelog.new ${home_configured}/changelog COPYONLY)
 
 # Installs source compressed as distributions compress manual pages and
 # changelogs: at the most, without name or time.  Without gzip, as it is.
@@ -195,8 +200,13 @@ if("RPM" IN_LIST CPACK_GENERATOR)
         /usr/share/icons/hicolor/scalable /usr/share/icons/hicolor/scalable/apps /usr/share/metainfo /usr/share/licenses)
     # Each Debian entry, "name (version) ...", its items "  * text" continued
     # by "    text", and " -- author  Tue, 22 Dec 2026 ...", becomes
-    # "* Tue Dec 22 2026 author - version-1" with items "- text".
-    file(STRINGS ${home_configured}/changelog debian_changelog)
+    # "* Tue Dec 22 2026 author - version-1" with items "- text".  Read as a
+    # list of lines, a ; would end an item: another byte stands in for it
+    # until the changelog is written.  rpmbuild expands the macros of its
+    # changelog, so each % is written %%, which it reads as %.
+    string(ASCII 26 semicolon)
+    string(REPLACE ";" "${semicolon}" debian_changelog "${changelog}")
+    string(REPLACE "\n" ";" debian_changelog "${debian_changelog}")
     set(rpm_changelog "")
     foreach(line IN LISTS debian_changelog)
         if(line MATCHES "^[a-z].* \\(([^)]+)\\)")
@@ -211,6 +221,8 @@ if("RPM" IN_LIST CPACK_GENERATOR)
                                         "${CMAKE_MATCH_1} - ${entry_version}-1\n${entry_items}\n")
         endif()
     endforeach()
+    string(REPLACE "${semicolon}" ";" rpm_changelog "${rpm_changelog}")
+    string(REPLACE "%" "%%" rpm_changelog "${rpm_changelog}")
     set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm_changelog)
     file(WRITE ${CPACK_RPM_CHANGELOG_FILE} "${rpm_changelog}")
 endif()
