@@ -22,6 +22,12 @@ machines() {
     grep -v '^#' "$machines_table"
 }
 
+# other_machines: the same, but for this machine's: those that the game is
+# cross-built for.
+other_machines() {
+    machines | awk '$3 != "-"'
+}
+
 # project_version: the project's version, which lives in one place, the
 # VERSION of project() in CMakeLists.txt of the folder that this is run in.
 project_version() {
