@@ -1,17 +1,21 @@
 #!/usr/bin/python3
 """Checks the winget manifests and the Scoop manifest that packaging/channels
-wrote in OUT for the release's Windows .zip: each against its JSON Schema in
-.ci/schemas/, then what no schema can say: that they are of one package and
-version, name the .zip by its URL on the release and by its SHA-256, and
-find the game where the .zip holds it.
+wrote in OUT for the Windows .zip of the release in RELEASE, of VERSION, at
+the GitHub repository REPOSITORY (owner/name): each against its JSON Schema
+in .ci/schemas/, then what no schema can say: that they are of one package
+and version, name the .zip by its URL on the release and by its SHA-256,
+find the game where the .zip holds it, and have the summary, the
+description and the copyright notice as the source tarball has them.
 
-    /usr/bin/python3 .ci/check_store_manifests.py OUT ZIP ZIP_URL IDENTIFIER VERSION REPOSITORY
+    /usr/bin/python3 .ci/check_store_manifests.py OUT RELEASE VERSION REPOSITORY
 """
 
 import hashlib
 import json
 import pathlib
 import sys
+import tarfile
+import xml.etree.ElementTree as ElementTree
 import zipfile
 
 import jsonschema
@@ -35,7 +39,24 @@ def valid(document, schema_name, path):
     return document
 
 
-def main(out, zip_path, zip_url, identifier, version, repository):
+def source_texts(tarball_path, version):
+    """The summary, the description (its text with each run of white space
+    one space) and the copyright line of the source tarball."""
+    with tarfile.open(tarball_path) as tarball:
+        def member(path):
+            return tarball.extractfile(f"matchsticks-{version}/{path}").read().decode()
+        metainfo = ElementTree.fromstring(member("packaging/matchsticks.metainfo.xml.in"))
+        (copyright,) = [line for line in member("LICENSE").splitlines() if line.startswith("Copyright (c) ")]
+    description = " ".join("".join(metainfo.find("description").itertext()).split())
+    return metainfo.findtext("summary"), description, copyright
+
+
+def main(out, release, version, repository):
+    identifier = repository.split("/")[0] + ".matchsticks"
+    zip_name = f"matchsticks-{version}-win64.zip"
+    zip_path = pathlib.Path(release, zip_name)
+    zip_url = f"https://github.com/{repository}/releases/download/v{version}/{zip_name}"
+    summary, description, copyright = source_texts(pathlib.Path(release, f"matchsticks-{version}.tar.gz"), version)
     zip_sha256 = hashlib.sha256(pathlib.Path(zip_path).read_bytes()).hexdigest()
     zip_members = set(zipfile.ZipFile(zip_path).namelist())
     source = "https://github.com/" + repository
@@ -60,11 +81,14 @@ def main(out, zip_path, zip_url, identifier, version, repository):
     locale = manifests["defaultLocale"]
     check(locale["License"] == "MIT" and locale["PublisherSupportUrl"] == source + "/issues",
           "the locale's licence or support")
+    for field, text in {"ShortDescription": summary, "Description": description, "Copyright": copyright}.items():
+        check(locale[field] == text, f"the locale's {field} is {locale[field]!r}, not the source's {text!r}")
     print("winget: the version, installer and defaultLocale manifests of", identifier, version)
 
     path = pathlib.Path(out, "scoop", "matchsticks.json")
     scoop = valid(json.loads(path.read_text()), "scoop.schema.json", path)
     check(scoop["version"] == version and scoop["license"] == "MIT", f"{path}: version or licence")
+    check(scoop["description"] == summary, f"{path}: the description is {scoop['description']!r}, not {summary!r}")
     build = scoop["architecture"]["64bit"]
     check(build["url"] == zip_url and build["hash"] == zip_sha256,
           f"{path}: the download is {build}, not the .zip of the release, {zip_url} {zip_sha256}")
@@ -79,6 +103,6 @@ def main(out, zip_path, zip_url, identifier, version, repository):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 7:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
     main(*sys.argv[1:])

@@ -3,8 +3,10 @@
 # what they are given; install runs in the current folder, the source
 # tarball unpacked, into the prefix PREFIX; test runs with no terminal,
 # under a time-out. URL, SHA256 and HOMEPAGE are what the formula must say.
-#   ruby .ci/homebrew_stand_in.rb FORMULA
+# With --fields it only loads the formula and prints its fields as JSON.
+#   ruby .ci/homebrew_stand_in.rb FORMULA [--fields]
 require "fileutils"
+require "json"
 require "open3"
 require "pathname"
 
@@ -44,6 +46,10 @@ end
 
 load ARGV.fetch(0)
 fields = Matchsticks.fields
+if ARGV[1] == "--fields"
+  puts JSON.generate(fields)
+  exit
+end
 expected = { url: ENV.fetch("URL"), sha256: ENV.fetch("SHA256"), homepage: ENV.fetch("HOMEPAGE"), license: "MIT" }
 expected.each do |field, value|
   raise "the formula's #{field} is #{fields[field].inspect}, not #{value.inspect}" unless fields[field] == value
