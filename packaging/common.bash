@@ -28,10 +28,26 @@ other_machines() {
     machines | awk '$3 != "-"'
 }
 
+# release_downloads version: the downloads that packaging/release makes of
+# the version, one a line.
+release_downloads() {
+    local name=matchsticks-$1 architecture rpm_architecture
+    printf '%s\n' "$name.tar.gz" "$name-win64.zip" "$name-web.zip"
+    while read -r architecture rpm_architecture _; do
+        printf '%s\n' "matchsticks_$1_$architecture.deb" "$name-1.$rpm_architecture.rpm" \
+            "$name-Linux-$architecture.tar.gz"
+    done < <(machines)
+}
+
 # project_version: the project's version, which lives in one place, the
 # VERSION of project() in CMakeLists.txt of the folder that this is run in.
 project_version() {
     sed -n 's/^project(matchsticks VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
+}
+
+# newest_tag tag...: of the tags v<version>, the newest version's.
+newest_tag() {
+    printf '%s\n' "$@" | sort -V | tail -n 1
 }
 
 # release_time: the time that a release's files carry, SOURCE_DATE_EPOCH,
