@@ -12,6 +12,18 @@ if [[ ${1:-} != --making && ! -d $next_released ]]; then
     fail "the version $next is not in build-release/: bash .ci/run new_version makes it"
 fi
 
+# next_page folder: into the folder, the next version's web page's .zip,
+# matchsticks-$next-web.zip: the release's page, its folder so named, and
+# its index marked as the next version's, so that a step can tell the two.
+next_page() {
+    rm -rf "$work/next-page"
+    mkdir "$work/next-page"
+    unzip -q "$released/$name-web.zip" -d "$work/next-page"
+    mv "$work/next-page/$name-web" "$work/next-page/matchsticks-$next-web"
+    echo "<!-- $next -->" >>"$work/next-page/matchsticks-$next-web/index.html"
+    (cd "$work/next-page" && zip -q -r -X "$(realpath "$1")/matchsticks-$next-web.zip" "matchsticks-$next-web")
+}
+
 export GNUPGHOME=$work/gnupg
 server=
 # Whatever happens: the server stopped, gpg's agent too, and the files
@@ -27,8 +39,9 @@ clean_up() {
 }
 trap clean_up EXIT
 
-# make_keys: RSA keys of the project and of another, and an EdDSA key;
-# their fingerprints in project_key, other_key and eddsa_key.  Trees in
+# make_keys: RSA keys of the project and of another, and an EdDSA key,
+# made in 2020, before any release, as a project's key is; their
+# fingerprints in project_key, other_key and eddsa_key.  Trees in
 # which packaging/repositories takes the project's key as the committed
 # one (project), and takes any (unchecked), as before the key is
 # committed.
@@ -36,7 +49,7 @@ make_keys() {
     local name_and_algorithm checked
     mkdir -m 700 "$GNUPGHOME"
     for name_and_algorithm in project:rsa3072 other:rsa3072 eddsa:ed25519; do
-        gpg --batch --quiet --passphrase '' --quick-generate-key \
+        gpg --batch --quiet --faked-system-time 20200101T000000 --passphrase '' --quick-generate-key \
             "matchsticks ${name_and_algorithm%:*} test key <${name_and_algorithm%:*}@example.org>" \
             "${name_and_algorithm#*:}" sign never
     done
@@ -60,13 +73,18 @@ repositories() {
 }
 
 # make_sites: in $work, the sites that the clients are shown: first, of
-# the release; both, of both versions; other-key, signed by another key;
-# changed, whose packages for this machine are changed after signing; and
-# unsigned, whose packages are not signed, in a repository that is.
+# the release; both, of both versions, as a release tagged on a commit a
+# day older than the first's makes it, with the first site live;
+# other-key, signed by another key; changed, whose packages for this
+# machine are changed after signing; and unsigned, whose packages are not
+# signed, in a repository that is.  Leaves the first site published.
 make_sites() {
-    local package
+    local package live
     repositories "$project_key" project "$work/first" "$released"
-    repositories "$project_key" project "$work/both" "$released" "$next_released"
+    publish first
+    live=$(bash packaging/live_date "$url")
+    SOURCE_DATE_EPOCH=$((live - 86400)) MATCHSTICKS_LIVE_DATE=$live \
+        repositories "$project_key" project "$work/both" "$released" "$next_released"
     repositories "$other_key" unchecked "$work/other-key" "$released" >/dev/null
     # A byte near the end of each of the release's packages.
     cp -a "$work/first" "$work/changed"
