@@ -355,9 +355,9 @@ describe(`the site in ${engine}`, () => {
             const expected = {
                 title: 'How to install Matchsticks',
                 commands: [
-                    `sudo curl -fsSL -o /etc/apt/keyrings/matchsticks.gpg ${site_url}matchsticks.gpg\n`
+                    `sudo curl -fsSL -o /usr/share/keyrings/matchsticks-archive-keyring.gpg ${site_url}matchsticks.gpg\n`
                         + `sudo curl -fsSL -o /etc/apt/sources.list.d/matchsticks.sources ${site_url}matchsticks.sources\n`
-                        + 'sudo apt update && sudo apt install matchsticks',
+                        + 'sudo apt update && sudo apt install matchsticks matchsticks-archive-keyring',
                     `sudo curl -fsSL -o /etc/yum.repos.d/matchsticks.repo ${site_url}matchsticks.repo\n`
                         + 'sudo dnf install matchsticks',
                     `sudo zypper addrepo ${site_url}matchsticks.repo && sudo zypper install matchsticks`,
