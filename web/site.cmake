@@ -4,7 +4,7 @@
 # every file that the service worker keeps, with the SHA-256 of its
 # contents as served.  The pages name the project's
 # addresses and release, which replace @HOMEPAGE@ (the site's, ending in
-# /), @SOURCE_URL@ (the repository's), @OWNER@ (of REPOSITORY, OWNER/NAME)
+# /), @SOURCE_URL@ (the repository's), @REPOSITORY@ (OWNER/NAME), @OWNER@
 # and @RELEASE@ (the game's version); they are part of the version too.
 # Each module of JOINED, among the inputs, is written into the script that
 # imports it, in place of its import, rather than on its own: the page
@@ -24,7 +24,7 @@ foreach(value ${given})
 endforeach()
 string(REGEX REPLACE "/.*" "" OWNER ${REPOSITORY})
 # What the pages name as @NAME@.
-set(named HOMEPAGE SOURCE_URL OWNER RELEASE)
+set(named HOMEPAGE SOURCE_URL OWNER REPOSITORY RELEASE)
 
 set(digests)
 foreach(input ${INPUTS})
