@@ -14,9 +14,10 @@ fail() {
 
 # machines: the Linux machines of the release, one a line, as
 # packaging/machines lists them, without its comments: Debian's
-# architecture, RPM's, the GNU triplet and the emulator, "-" where a
-# field is empty.  Read as: while read -r architecture rpm_architecture
-# triplet emulator; do ...; done < <(machines)
+# architecture, RPM's, the GNU triplet, the emulator ("-" where a field
+# is empty) and Arch Linux's architecture.  Read as: while read -r
+# architecture rpm_architecture triplet emulator arch_architecture; do
+# ...; done < <(machines)
 machines_table=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/machines
 machines() {
     grep -v '^#' "$machines_table"

@@ -48,7 +48,7 @@ endif()
 
 # Linux on the other machines that players have, as packaging/machines
 # lists them: Debian's name, RPM's, the GNU triplet and qemu-user's
-# emulator, but for this machine's.  qemu finds the machine's C library
+# emulator (then Arch Linux's name), but for this machine's.  qemu finds the machine's C library
 # under /usr/<triplet>, where the cross compiler has it, and hands the
 # program its own environment, but for a library preloaded into the tests,
 # which the machine could not load.

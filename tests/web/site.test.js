@@ -361,6 +361,7 @@ describe(`the site in ${engine}`, () => {
                     `sudo curl -fsSL -o /etc/yum.repos.d/matchsticks.repo ${site_url}matchsticks.repo\n`
                         + 'sudo dnf install matchsticks',
                     `sudo zypper addrepo ${site_url}matchsticks.repo && sudo zypper install matchsticks`,
+                    'yay -S matchsticks',
                     'brew install An-Owner/matchsticks/matchsticks',
                     'winget install --id An-Owner.matchsticks',
                     'scoop bucket add matchsticks https://github.com/An-Owner/scoop-matchsticks\n'
