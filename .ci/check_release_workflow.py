@@ -30,7 +30,7 @@ def main(path):
     check(concurrency.get("group") and concurrency.get("cancel-in-progress") is False,
           "runs more than one release at a time, or cancels one")
 
-    builds = {"make", "macos", "assemble", "earlier"}
+    builds = {"make", "macos", "container", "assemble", "earlier"}
     check(builds <= set(jobs), f"has not the jobs {sorted(builds)}")
     check(builds <= set(jobs["repositories"]["needs"]),
           f"signs the repositories before {sorted(builds - set(jobs['repositories']['needs']))} succeed")

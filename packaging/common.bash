@@ -15,9 +15,9 @@ fail() {
 # machines: the Linux machines of the release, one a line, as
 # packaging/machines lists them, without its comments: Debian's
 # architecture, RPM's, the GNU triplet, the emulator ("-" where a field
-# is empty) and Arch Linux's architecture.  Read as: while read -r
-# architecture rpm_architecture triplet emulator arch_architecture; do
-# ...; done < <(machines)
+# is empty), Arch Linux's architecture and the container's platform.
+# Read as: while read -r architecture rpm_architecture triplet emulator
+# arch_architecture platform; do ...; done < <(machines)
 machines_table=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/machines
 machines() {
     grep -v '^#' "$machines_table"
@@ -38,6 +38,17 @@ release_downloads() {
         printf '%s\n' "matchsticks_$1_$architecture.deb" "$name-1.$rpm_architecture.rpm" \
             "$name-Linux-$architecture.tar.gz"
     done < <(machines)
+}
+
+# xml_text: the text of the XML on stdin, without its tags, its entities
+# read as the characters that they stand for, &amp; last.
+xml_text() {
+    sed 's/<[^>]*>//g; s/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'\''/g; s/&amp;/\&/g'
+}
+
+# metainfo_summary file: the summary that the AppStream metadata gives.
+metainfo_summary() {
+    sed -n 's|^ *<summary>\(.*\)</summary>$|\1|p' "$1" | xml_text
 }
 
 # project_version: the project's version, which lives in one place, the

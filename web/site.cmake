@@ -4,8 +4,9 @@
 # every file that the service worker keeps, with the SHA-256 of its
 # contents as served.  The pages name the project's
 # addresses and release, which replace @HOMEPAGE@ (the site's, ending in
-# /), @SOURCE_URL@ (the repository's), @REPOSITORY@ (OWNER/NAME), @OWNER@
-# and @RELEASE@ (the game's version); they are part of the version too.
+# /), @SOURCE_URL@ (the repository's), @REPOSITORY@ (OWNER/NAME), @OWNER@,
+# @IMAGE@ (the container image) and @RELEASE@ (the game's version); they
+# are part of the version too.
 # Each module of JOINED, among the inputs, is written into the script that
 # imports it, in place of its import, rather than on its own: the page
 # fetches it with no request of its own.
@@ -23,8 +24,10 @@ foreach(value ${given})
     endif()
 endforeach()
 string(REGEX REPLACE "/.*" "" OWNER ${REPOSITORY})
+# The container image, in the registry's lower case.
+string(TOLOWER "ghcr.io/${OWNER}/matchsticks" IMAGE)
 # What the pages name as @NAME@.
-set(named HOMEPAGE SOURCE_URL OWNER REPOSITORY RELEASE)
+set(named HOMEPAGE SOURCE_URL OWNER REPOSITORY RELEASE IMAGE)
 
 set(digests)
 foreach(input ${INPUTS})

@@ -366,6 +366,7 @@ describe(`the site in ${engine}`, () => {
                     'winget install --id An-Owner.matchsticks',
                     'scoop bucket add matchsticks https://github.com/An-Owner/scoop-matchsticks\n'
                         + 'scoop install matchsticks/matchsticks',
+                    'podman run --rm -it ghcr.io/an-owner/matchsticks',
                     'gpg --verify SHA256SUMS.asc SHA256SUMS\nsha256sum -c SHA256SUMS --ignore-missing',
                     'gh attestation verify matchsticks_7.5_amd64.deb --bundle matchsticks-7.5.sigstore.json'
                         + ' --repo An-Owner/a-name --source-ref refs/tags/v7.5'
@@ -373,7 +374,7 @@ describe(`the site in ${engine}`, () => {
                 ],
                 downloads: ['matchsticks_7.5_amd64.deb', 'matchsticks-7.5-1.x86_64.rpm',
                     'matchsticks-7.5-Linux-amd64.tar.gz', 'matchsticks-7.5-win64.zip', 'matchsticks-7.5-macos.tar.gz',
-                    'matchsticks-7.5-web.zip',
+                    'matchsticks-7.5-web.zip', 'matchsticks-7.5.oci.tar',
                     'matchsticks-7.5.tar.gz'],
                 links: [server.url + folder, 'https://github.com/An-Owner/a-name/releases', server.url + folder],
                 scripts: 0,
