@@ -56,6 +56,10 @@ function host(name) {
 const project = { HOMEPAGE: 'https://an-owner.github.io/a-name/', SOURCE_URL: 'https://github.com/An-Owner/a-name',
     REPOSITORY: 'An-Owner/a-name', RELEASE: '7.5' };
 
+// The built site's files, which the site is made of: not its folder of
+// pictures, which the page neither loads nor keeps.
+const site_files = fs.readdirSync(site).filter((file) => fs.statSync(path.join(site, file)).isFile());
+
 // The page's scripts that the site has not on their own, but written into
 // the scripts that import them.
 const joined = fs.readdirSync(sources).filter((file) => file.endsWith('.js') && !fs.existsSync(path.join(site, file)));
@@ -68,7 +72,7 @@ function build(name, change = () => undefined, values = project) {
     const root = fs.mkdtempSync(path.join(temporary, `${name}-`));
     const inputs = `${root}-inputs`;
     fs.mkdirSync(inputs);
-    const files = [...fs.readdirSync(site), ...joined].map((file) => {
+    const files = [...site_files, ...joined].map((file) => {
         const source = fs.existsSync(path.join(sources, file)) ? path.join(sources, file) : path.join(site, file);
         const contents = fs.readFileSync(source);
         fs.writeFileSync(path.join(inputs, file), change(file, contents) ?? contents);
@@ -333,7 +337,7 @@ describe(`the site in ${engine}`, () => {
     test('the site\'s version changes with the contents of any one file, and only then', timeout, () => {
         const version = version_of(build('version'));
         assert.equal(version_of(build('version-again')), version, 'the same files make the same version');
-        const names = fs.readdirSync(site);
+        const names = site_files;
         const unchanged = names.filter((name) => version_of(build(`version-${name}`,
             (file, contents) => (file === name ? Buffer.concat([contents, Buffer.from('\n')]) : undefined))) === version);
         assert.deepEqual(unchanged, [], 'files whose change leaves the version as it was');
