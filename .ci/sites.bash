@@ -62,6 +62,13 @@ make_keys() {
     done
     gpg --batch --armor --export "$project_key" >"$work/project/packaging/matchsticks-archive-key.asc"
 }
+# add_signing_subkey key [expiry]: a signing subkey added to the key, RSA,
+# as packaging/repositories takes it; its fingerprint on stdout.
+add_signing_subkey() {
+    gpg --batch --quiet --no-auto-check-trustdb --passphrase '' --quick-add-key "$1" rsa3072 sign "${2:-never}"
+    gpg --batch --no-auto-check-trustdb --with-colons --list-keys "$1" |
+        awk -F: '$1 == "fpr" { fingerprint = $10 } END { print fingerprint }'
+}
 fingerprint() {
     gpg --batch --with-colons --list-secret-keys "$1@example.org" | awk -F: '$1 == "fpr" { print $10; exit }'
 }
