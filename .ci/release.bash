@@ -23,6 +23,25 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf --one-file-system "$work"' EXIT
 
+# The builds that a packager's machine runs are by a user who is not root,
+# $builder, made by the first step that needs it and left.
+builder=matchsticks-builder
+make_builder() {
+    if ! id -u "$builder" >/dev/null 2>&1; then
+        useradd --system --user-group --home-dir /nonexistent --shell /usr/sbin/nologin "$builder"
+    fi
+    chmod a+x "$work"
+}
+# as_builder home command...: the command as a packager's machine runs a
+# build: by $builder, with the folder home, which $builder owns, as its
+# HOME, in a network namespace with loopback alone, and with no other
+# environment than HOME and PATH, so not as CI.
+as_builder() {
+    unshare --net sh -c 'ip link set lo up && exec "$@"' sh \
+        setpriv --reuid="$builder" --regid="$builder" --init-groups \
+        env -i HOME="$1" PATH="$PATH" "${@:2}"
+}
+
 # check_static_game game architecture: the game needs no shared library and
 # no program interpreter, only a Linux kernel, and is hardened as far as its
 # ELF headers show.  hardening-check takes a static-pie program for a shared
