@@ -40,6 +40,27 @@ release_downloads() {
     done < <(machines)
 }
 
+# project_homepage: the project's homepage, as packaging/home.cmake names it from
+# MATCHSTICKS_REPOSITORY and MATCHSTICKS_MAINTAINER.
+project_homepage() {
+    cmake -DMATCHSTICKS_REPOSITORY="${MATCHSTICKS_REPOSITORY:-}" -DMATCHSTICKS_MAINTAINER="${MATCHSTICKS_MAINTAINER:-}" \
+        -P packaging/home.cmake | sed -n 's/^matchsticks_homepage=//p'
+}
+
+# listed_sha256 folder file: the file's SHA-256 as the folder's SHA256SUMS
+# lists it, which the file must match.
+listed_sha256() {
+    local listed
+    listed=$(awk -v file="$2" '$2 == file || $2 == "*" file { print $1 }' "$1/SHA256SUMS")
+    if [[ -z $listed ]]; then
+        fail "$2 is not in $1/SHA256SUMS"
+    fi
+    if [[ $(sha256sum <"$1/$2" | cut -d ' ' -f 1) != "$listed" ]]; then
+        fail "$2 does not match its SHA-256 in $1/SHA256SUMS"
+    fi
+    echo "$listed"
+}
+
 # xml_text: the text of the XML on stdin, without its tags, its entities
 # read as the characters that they stand for, &amp; last.
 xml_text() {
