@@ -374,7 +374,8 @@ describe(`the site in ${engine}`, () => {
                     'gpg --verify SHA256SUMS.asc SHA256SUMS\nsha256sum -c SHA256SUMS --ignore-missing',
                     'gh attestation verify matchsticks_7.5_amd64.deb --bundle matchsticks-7.5.sigstore.json'
                         + ' --repo An-Owner/a-name --source-ref refs/tags/v7.5'
-                        + ' --signer-workflow An-Owner/a-name/.github/workflows/release.yml --deny-self-hosted-runners',
+                        + ' --cert-identity https://github.com/An-Owner/a-name/.github/workflows/release.yml@refs/tags/v7.5'
+                        + ' --deny-self-hosted-runners',
                 ],
                 downloads: ['matchsticks_7.5_amd64.deb', 'matchsticks-7.5-1.x86_64.rpm',
                     'matchsticks-7.5-Linux-amd64.tar.gz', 'matchsticks-7.5-win64.zip', 'matchsticks-7.5-macos.tar.gz',
