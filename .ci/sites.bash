@@ -79,6 +79,15 @@ repositories() {
     MATCHSTICKS_SIGNING_KEY=$1 bash "$work/$2/packaging/repositories" "$url" "${@:3}"
 }
 
+# live_date: the Date of the site at $url, as packaging/live_date of the
+# tree of the project's key reads it, with the release published there.
+live_date() {
+    cp packaging/live_date "$work/project/packaging/"
+    mkdir -p "$work/published"
+    echo "v$version" >"$work/published/releases"
+    bash "$work/project/packaging/live_date" "$work/published" "$url"
+}
+
 # make_sites: in $work, the sites that the clients are shown: first, of
 # the release; both, of both versions, as a release tagged on a commit a
 # day older than the first's makes it, with the first site live;
@@ -89,7 +98,7 @@ make_sites() {
     local package live
     repositories "$project_key" project "$work/first" "$released"
     publish first
-    live=$(bash packaging/live_date "$url")
+    live=$(live_date)
     SOURCE_DATE_EPOCH=$((live - 86400)) MATCHSTICKS_LIVE_DATE=$live \
         repositories "$project_key" project "$work/both" "$released" "$next_released"
     repositories "$other_key" unchecked "$work/other-key" "$released" >/dev/null

@@ -61,6 +61,21 @@ listed_sha256() {
     echo "$listed"
 }
 
+# plain_url url: fails unless the URL, ending in /, is a plain address:
+# https://, or http:// to this machine's loopback alone (127.0.0.0/8,
+# [::1] or localhost, for tests), a host name, a port, and a path of
+# letters, digits and . _ ~ - in each of its parts.  apt, dnf and zypper
+# take a space or a comma in a URL for the end of one and the start of
+# another, $ for a variable and # for a comment.
+plain_url() {
+    local label='[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?'
+    local octet='(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])'
+    local plain="^(https://$label([.]$label)*|http://(127([.]$octet){3}|localhost|\\[::1\\]))(:[0-9]{1,5})?(/[A-Za-z0-9._~-]+)*/$"
+    if [[ ! $1 =~ $plain ]]; then
+        fail "$1 is not a plain https:// URL, or an http:// one to the loopback"
+    fi
+}
+
 # xml_text: the text of the XML on stdin, without its tags, its entities
 # read as the characters that they stand for, &amp; last.
 xml_text() {
