@@ -24,53 +24,99 @@ next_page() {
     (cd "$work/next-page" && zip -q -r -X "$(realpath "$1")/matchsticks-$next-web.zip" "matchsticks-$next-web")
 }
 
+# The keyring that the steps sign with, which holds the signing subkeys'
+# secrets alone, as CI's SIGNING_KEY does; and keys, the primary keys'
+# secrets, for adding subkeys and for the tests that need them.
 export GNUPGHOME=$work/gnupg
+keys=$work/keys
 server=
-# Whatever happens: the server stopped, gpg's agent too, and the files
+# Whatever happens: the server stopped, gpg's agents too, and the files
 # removed, never across into a file system mounted inside them.
 clean_up() {
+    local home
     if [[ -n $server ]]; then
         kill "$server" 2>/dev/null || true
     fi
-    if [[ -d $GNUPGHOME ]]; then
-        gpgconf --kill all
-    fi
+    for home in "$GNUPGHOME" "$keys"; do
+        if [[ -d $home ]]; then
+            GNUPGHOME=$home gpgconf --kill all
+        fi
+    done
     rm -rf --one-file-system "$work"
 }
 trap clean_up EXIT
 
-# make_keys: RSA keys of the project and of another, and an EdDSA key,
-# made in 2020, before any release, as a project's key is; their
-# fingerprints in project_key, other_key and eddsa_key.  Trees in
+# in_keys gpg-argument...: gpg in the keyring of the primary keys, at
+# key_time, by default in 2020, before any release, as a project's key is
+# made.
+in_keys() {
+    GNUPGHOME=$keys gpg --batch --quiet --passphrase '' \
+        --faked-system-time "${key_time:-20200101T000000}" "$@" 2> >(grep -v 'running with faked system time' >&2)
+}
+# new_key name [algorithm [usage [gpg-option...]]]: in $keys, the key
+# "matchsticks name test key <name@example.org>", by default RSA of 3072
+# bits that only certifies; its fingerprint on stdout.
+new_key() {
+    in_keys "${@:4}" --quick-generate-key "matchsticks $1 test key <$1@example.org>" "${2:-rsa3072}" "${3:-cert}" never
+    GNUPGHOME=$keys fingerprint "$1"
+}
+# new_subkey key [algorithm [expiry [gpg-option...]]]: a signing subkey
+# added to the key in $keys, by default RSA of 3072 bits, and its secret
+# alone imported into GNUPGHOME; its fingerprint on stdout.
+new_subkey() {
+    local subkey
+    in_keys "${@:4}" --quick-add-key "$1" "${2:-rsa3072}" sign "${3:-never}"
+    subkey=$(GNUPGHOME=$keys gpg --batch --with-colons --list-keys "$1" |
+        awk -F: '$1 == "fpr" { fingerprint = $10 } END { print fingerprint }')
+    # gpg says how to move a stub's secret to a smartcard, which it is not.
+    GNUPGHOME=$keys gpg --batch --export-secret-subkeys "$subkey!" |
+        gpg --batch --quiet --import 2> >(grep -v "To migrate 'secring.gpg'" >&2)
+    echo "$subkey"
+}
+
+# make_keys: the keys of the project and of another, each an RSA primary
+# key that only certifies and an RSA signing subkey, as the project's is,
+# and a third whose signing subkey is EdDSA; the fingerprints of the
+# subkeys, which sign, in project_key, other_key and eddsa_key.  Trees in
 # which packaging/repositories takes the project's key as the committed
 # one (project), and takes any (unchecked), as before the key is
 # committed.
 make_keys() {
     local name_and_algorithm checked
-    mkdir -m 700 "$GNUPGHOME"
+    mkdir -m 700 "$GNUPGHOME" "$keys"
+    # No trust is needed to make keys and sign, and none is reckoned.
+    echo 'trust-model always' | tee "$GNUPGHOME/gpg.conf" >"$keys/gpg.conf"
     for name_and_algorithm in project:rsa3072 other:rsa3072 eddsa:ed25519; do
-        gpg --batch --quiet --faked-system-time 20200101T000000 --passphrase '' --quick-generate-key \
-            "matchsticks ${name_and_algorithm%:*} test key <${name_and_algorithm%:*}@example.org>" \
-            "${name_and_algorithm#*:}" sign never
+        new_subkey "$(new_key "${name_and_algorithm%:*}")" "${name_and_algorithm#*:}" >/dev/null
     done
-    project_key=$(fingerprint project)
-    other_key=$(fingerprint other)
-    eddsa_key=$(fingerprint eddsa)
+    project_key=$(newest_subkey project)
+    other_key=$(newest_subkey other)
+    eddsa_key=$(newest_subkey eddsa)
     for checked in project unchecked; do
         mkdir -p "$work/$checked/packaging"
-        cp packaging/repositories packaging/common.bash packaging/machines "$work/$checked/packaging/"
+        cp packaging/repositories packaging/check_archive_key packaging/common.bash packaging/machines \
+            "$work/$checked/packaging/"
     done
     gpg --batch --armor --export "$project_key" >"$work/project/packaging/matchsticks-archive-key.asc"
 }
-# add_signing_subkey key [expiry]: a signing subkey added to the key, RSA,
-# as packaging/repositories takes it; its fingerprint on stdout.
+# add_signing_subkey key [expiry]: a signing subkey added now to the key
+# (its primary's fingerprint or a subkey's), RSA, as packaging/repositories
+# takes it, its secret alone in GNUPGHOME; its fingerprint on stdout.
 add_signing_subkey() {
-    gpg --batch --quiet --no-auto-check-trustdb --passphrase '' --quick-add-key "$1" rsa3072 sign "${2:-never}"
-    gpg --batch --no-auto-check-trustdb --with-colons --list-keys "$1" |
-        awk -F: '$1 == "fpr" { fingerprint = $10 } END { print fingerprint }'
+    local primary
+    primary=$(GNUPGHOME=$keys gpg --batch --with-colons --list-keys "$1" |
+        awk -F: '$1 == "fpr" { print $10; exit }')
+    key_time=$(date -u +%Y%m%dT%H%M%S) new_subkey "$primary" rsa3072 "${2:-never}"
 }
+# fingerprint name: the fingerprint of the primary key of name@example.org
+# in GnuPG's keyring; newest_subkey name: of its newest subkey.
 fingerprint() {
-    gpg --batch --with-colons --list-secret-keys "$1@example.org" | awk -F: '$1 == "fpr" { print $10; exit }'
+    gpg --batch --with-colons --list-secret-keys "$1@example.org" |
+        awk -F: '$1 == "fpr" { print $10; exit }'
+}
+newest_subkey() {
+    gpg --batch --with-colons --list-secret-keys "$1@example.org" |
+        awk -F: '$1 == "fpr" { fingerprint = $10 } END { print fingerprint }'
 }
 
 # repositories key tree site release...: packaging/repositories of that
@@ -112,7 +158,7 @@ make_sites() {
     cp -a "$work/first" "$work/unsigned"
     rpmsign --delsign "$work/unsigned"/rpm/*.rpm >/dev/null
     createrepo_c --quiet --no-database "$work/unsigned/rpm"
-    gpg --batch --yes --local-user "$project_key" --armor --detach-sign "$work/unsigned/rpm/repodata/repomd.xml"
+    gpg --batch --yes --local-user "$project_key!" --armor --detach-sign "$work/unsigned/rpm/repodata/repomd.xml"
 }
 
 # serve: the sites served from $work/www/matchsticks, at $url, a link to
