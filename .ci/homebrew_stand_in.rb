@@ -3,8 +3,10 @@
 # what they are given; install runs in the current folder, the source
 # tarball unpacked, into the prefix PREFIX; test runs with no terminal,
 # under a time-out. URL, SHA256 and HOMEPAGE are what the formula must say.
-# With --fields it only loads the formula and prints its fields as JSON.
-#   ruby .ci/homebrew_stand_in.rb FORMULA [--fields]
+# With --fields it only loads the formula and prints its fields as JSON;
+# with --test it only runs its test, as brew test does, on the game that
+# PREFIX holds.
+#   ruby .ci/homebrew_stand_in.rb FORMULA [--fields|--test]
 require "fileutils"
 require "json"
 require "open3"
@@ -48,6 +50,11 @@ load ARGV.fetch(0)
 fields = Matchsticks.fields
 if ARGV[1] == "--fields"
   puts JSON.generate(fields)
+  exit
+end
+if ARGV[1] == "--test"
+  Matchsticks.new.instance_eval(&Matchsticks.test_block)
+  puts "test as it should be"
   exit
 end
 expected = { url: ENV.fetch("URL"), sha256: ENV.fetch("SHA256"), homepage: ENV.fetch("HOMEPAGE"), license: "MIT" }

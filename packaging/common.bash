@@ -120,12 +120,46 @@ release_time() {
 
 # The game that the manual page and the README document, from the file
 # that has it as at a terminal, tests/documented_game.txt, where each
-# prompt's line ends with what the player typed: documented_game_input
-# file gives the player's entries, one a line, and documented_game_output
-# file what the game writes through a pipe, where nothing echoes them.
+# prompt's line ends with what the player typed.  The prompt is named here
+# alone, and the functions below read the file through it, with what
+# macOS has too (bash 3.2, BSD's awk).
+documented_prompt='Enter value:'
+
+# documented_game_input file: the player's entries, one a line.
 documented_game_input() {
-    sed -n 's/^Enter value://p' "$1"
+    awk -v prompt="$documented_prompt" 'index($0, prompt) == 1 { print substr($0, length(prompt) + 1) }' "$1"
 }
+
+# documented_game_output file [entries]: what the game writes through a
+# pipe, where nothing echoes the entries; with entries, a number, what it
+# writes given that many entries and then the end of its input: the game
+# up to the prompt after them, and the line break that it writes there.
 documented_game_output() {
-    sed -z 's/Enter value:[^\n]*\n/Enter value:/g' "$1"
+    awk -v prompt="$documented_prompt" -v entries="${2:--1}" '
+        index($0, prompt) != 1 { print; next }
+        { printf "%s", prompt }
+        taken++ == entries { print ""; exit }' "$1"
+}
+
+# documented_game_excerpt file transcript: whether the transcript, a file,
+# shows consecutive lines of the documented game, each as it is there but
+# for the last, which may be a prompt with nothing typed.
+documented_game_excerpt() {
+    awk -v prompt="$documented_prompt" '
+        FNR == NR { game[++lines] = $0; next }
+        { shown[++length_shown] = $0 }
+        END {
+            for (first = 1; first + length_shown - 1 <= lines; first++) {
+                for (at = 1; at <= length_shown; at++) {
+                    line = game[first + at - 1]
+                    if (shown[at] != line && !(at == length_shown && shown[at] == prompt && index(line, prompt) == 1)) {
+                        break
+                    }
+                }
+                if (at > length_shown) {
+                    exit 0
+                }
+            }
+            exit 1
+        }' "$1" "$2"
 }
