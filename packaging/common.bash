@@ -120,14 +120,22 @@ release_time() {
 
 # The game that the manual page and the README document, from the file
 # that has it as at a terminal, tests/documented_game.txt, where each
-# prompt's line ends with what the player typed.  The prompt is named here
-# alone, and the functions below read the file through it, with what
-# macOS has too (bash 3.2, BSD's awk).
-documented_prompt='Enter value:'
+# prompt's line ends with what the player typed.  The functions below read
+# it with what macOS has too (bash 3.2, BSD's awk).
+
+# documented_prompt file: the prompt's second half, where the player
+# types: the game's fourth line, the first prompt's, less what the player
+# typed there.  Taken from the game itself, so that no script names it.
+documented_prompt() {
+    awk 'NR == 4 { sub(/[-+]?[0-9]+$/, ""); print; found = 1; exit } END { exit !found }' "$1" ||
+        fail "$1 has no prompt on its fourth line"
+}
 
 # documented_game_input file: the player's entries, one a line.
 documented_game_input() {
-    awk -v prompt="$documented_prompt" 'index($0, prompt) == 1 { print substr($0, length(prompt) + 1) }' "$1"
+    local prompt
+    prompt=$(documented_prompt "$1")
+    awk -v prompt="$prompt" 'index($0, prompt) == 1 { print substr($0, length(prompt) + 1) }' "$1"
 }
 
 # documented_game_output file [entries]: what the game writes through a
@@ -135,7 +143,9 @@ documented_game_input() {
 # writes given that many entries and then the end of its input: the game
 # up to the prompt after them, and the line break that it writes there.
 documented_game_output() {
-    awk -v prompt="$documented_prompt" -v entries="${2:--1}" '
+    local prompt
+    prompt=$(documented_prompt "$1")
+    awk -v prompt="$prompt" -v entries="${2:--1}" '
         index($0, prompt) != 1 { print; next }
         { printf "%s", prompt }
         taken++ == entries { print ""; exit }' "$1"
@@ -145,7 +155,9 @@ documented_game_output() {
 # shows consecutive lines of the documented game, each as it is there but
 # for the last, which may be a prompt with nothing typed.
 documented_game_excerpt() {
-    awk -v prompt="$documented_prompt" '
+    local prompt
+    prompt=$(documented_prompt "$1")
+    awk -v prompt="$prompt" '
         FNR == NR { game[++lines] = $0; next }
         { shown[++length_shown] = $0 }
         END {
