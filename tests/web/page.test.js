@@ -14,14 +14,12 @@ const { banner, prompt, take, invalid, win, transcript, turns } = require('./doc
 
 const spaces = (count) => ' '.repeat(count);
 const first_screen = banner + prompt(21);
-// The first prompt answered with a line of the player's, which the page
-// echoes, as the documented game's first turn is.
-const answered = (typed, answer) => `${first_screen}${typed}\n${answer}`;
 // A line of the player's, echoed, and the computer's take and prompt after it.
 const took = (typed, count, remaining) => `${typed}\n${take(count)}${prompt(remaining)}`;
-// Four turns on one line reach the key wait at once.
-const quick_win = answered('4 4 4 4',
-    `${take(1)}${prompt(16)}${take(1)}${prompt(11)}${take(1)}${prompt(6)}${take(1)}${win}`);
+// The answers to three turns of 4 on one line, and four such turns, which
+// reach the key wait at once.
+const three_answers = `${take(1)}${prompt(16)}${take(1)}${prompt(11)}${take(1)}${prompt(6)}`;
+const quick_win = `${first_screen}4 4 4 4\n${three_answers}${take(1)}${win}`;
 
 const engine = process.env.MATCHSTICKS_ENGINE ?? 'chromium';
 const cannot = cannot_in(engine);
@@ -237,8 +235,7 @@ describe(`on a desktop, in ${engine}`, () => {
         test(`New game shows only after the end, with the focus and without the line; ${by} starts a game from the banner, its line focused`,
             timeout, async () => {
                 const page = await open_game();
-                await enter(page, '4 4 4', answered('4 4 4',
-                    `${take(1)}${prompt(16)}${take(1)}${prompt(11)}${take(1)}${prompt(6)}`));
+                await enter(page, '4 4 4', `${first_screen}4 4 4\n${three_answers}`);
                 assert.equal(await game_over(page), false);
                 await page.press('Control+D');
                 await wait_for_game_over(page);
@@ -268,7 +265,7 @@ describe(`on a desktop, in ${engine}`, () => {
             const page = await open_game();
             await page.paste('4 4 4 4\n1\n');
             await wait_for_game_over(page);
-            await expect_screen(page, quick_win.replace(`${first_screen}4 4 4 4\n`, `${first_screen}4 4 4 4\n1\n`));
+            await expect_screen(page, `${first_screen}4 4 4 4\n1\n${three_answers}${take(1)}${win}`);
             await page.close();
         });
 
