@@ -103,11 +103,11 @@ const log = console_log();
 
 // The log is busy, as a screen reader and the page's tests read it, until
 // the game is settled: it waits for a line or a key, or has ended, all that
-// it wrote is shown, and nothing typed waits for it.  The page starts busy.
+// it wrote is shown, and nothing typed waits for it.  The page starts busy,
+// until the game's first read.
 let settled = false;
-let game_started = false;
 function show_settled() {
-    const now = game_started && discipline.idle && batch.all_shown;
+    const now = discipline.idle && batch.all_shown;
     if (now !== settled) {
         settled = now;
         if (settled) {
@@ -309,7 +309,6 @@ try {
         game._play_matchsticks();
     });
     // What was typed while the game loaded waits for its first read.
-    game_started = true;
     game._play_matchsticks();
 } catch (error) {
     status.textContent = `The game could not be started: ${error.message}`;
