@@ -45,6 +45,9 @@ function read_documented_game() {
         throw shape_error(`line 5 has ${take.length - 1} numbers, not the one of a take: ${JSON.stringify(lines[4])}`);
     }
     const prompt_end = typed[1];
+    if (!lines[6].startsWith(prompt_end)) {
+        throw shape_error(`line 7 is not the second prompt's second line: ${JSON.stringify(lines[6])}`);
+    }
     const transcript = lines.map((line) => `${line}\n`).join('');
 
     // Where each typed value starts in the transcript, and its line.
