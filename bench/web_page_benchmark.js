@@ -13,7 +13,8 @@
 const { pathToFileURL } = require('node:url');
 const puppeteer = require('puppeteer-core');
 const { chromium_arguments, chromium_program, launch } = require('../tests/web/browsers.js');
-const { banner, invalid, remaining, takes, prompt, expect_screen } = require('../tests/web/game_screen.js');
+const { expect_screen } = require('../tests/web/game_screen.js');
+const { banner, prompt, take, invalid } = require('../tests/web/documented_game.js');
 const { serve } = require('../tests/web/static_server.js');
 
 const loads = 7;
@@ -28,6 +29,7 @@ const paste_runs = 3;
 const long_line = 60000;
 const categories = ['performance', 'accessibility', 'best-practices', 'seo'];
 const run_time_limit = 180000;
+const first_screen = banner + prompt(21);
 
 // Chromium as the page's tests start it, but with a port, for Lighthouse.
 function start_browser() {
@@ -37,11 +39,12 @@ function start_browser() {
 }
 
 // Runs in the page from the start of each document: at the first frame
-// whose screen shows the first prompt, the time since navigation and the
-// files that the page had received by then, with their compressed sizes.
-function watch_for_first_prompt() {
+// whose screen shows the first prompt, the screen given, the time since
+// navigation and the files that the page had received by then, with their
+// compressed sizes.
+function watch_for_first_prompt(screen) {
     const look = () => {
-        if (document.querySelector('#terminal')?.textContent.includes('Enter value:')) {
+        if (document.querySelector('#terminal')?.textContent.includes(screen)) {
             const time = performance.now();
             const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
             window.first_prompt = {
@@ -93,7 +96,7 @@ async function load_twice(browser, url, wait_for_worker) {
     const context = await browser.createBrowserContext();
     try {
         const page = await context.newPage();
-        await page.evaluateOnNewDocument(watch_for_first_prompt);
+        await page.evaluateOnNewDocument(watch_for_first_prompt, first_screen);
         await page.goto(url, { timeout: 20000 });
         const fresh = await first_prompt(page);
         const fetched = await fetched_by_the_browser(page, wait_for_worker);
@@ -146,16 +149,17 @@ function watch_paste() {
 }
 
 // A paste of text at the first prompt, in a page of its own, until the
-// screen's last lines are these: the time from the paste until the log's
-// last write and the longest wait between two frames meanwhile, in ms.
-async function paste(browser, url, text, lines) {
+// screen ends as the first prompt, the echo and the answers do: the time
+// from the paste until the log's last write and the longest wait between
+// two frames meanwhile, in ms.
+async function paste(browser, url, text, answers) {
     const page = await browser.open();
     try {
         await page.goto(url);
-        await expect_screen(page, [...banner, remaining(21), prompt]);
+        await expect_screen(page, first_screen);
         await page.evaluate(watch_paste);
         await page.paste(text);
-        await expect_screen(page, lines, { last: true });
+        await expect_screen(page, first_screen + answers, { end: true });
         const { pasted, written, longest } = await page.evaluate(() => window.paste_watched);
         return { took: written - pasted, longest };
     } finally {
@@ -165,14 +169,14 @@ async function paste(browser, url, text, lines) {
 
 // count lines at once, each a rejected value but the last.
 function paste_lines(browser, url, count) {
-    return paste(browser, url, `${'9\n'.repeat(count - 1)}1\n`,
-        [`${prompt}${invalid}`, remaining(21), `${prompt}${takes(4)}`, remaining(16), prompt]);
+    const lines = `${'9\n'.repeat(count - 1)}1\n`;
+    return paste(browser, url, lines, `${lines}${`${invalid}${prompt(21)}`.repeat(count - 1)}${take(4)}${prompt(16)}`);
 }
 
 // A long line and as many DELs, then a take.
 function paste_erased_line(browser, url) {
     return paste(browser, url, `${'x'.repeat(long_line)}${'\x7f'.repeat(long_line)}1\n`,
-        [`${prompt}1`, takes(4), remaining(16), prompt]);
+        `1\n${take(4)}${prompt(16)}`);
 }
 
 // Each length pasted paste_runs times, and the long line as often, in the

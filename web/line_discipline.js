@@ -4,8 +4,10 @@
 // without a line break, and on an empty line ends the input.  Lines sent
 // ahead wait for the game's reads, which take at most a piece of the bytes
 // at a time.  At the key wait after the game, the next key ends the wait,
-// and so does input that is waiting when it begins.  Nothing here knows of
-// the page: the page hands in what is typed and shows what it is told to.
+// and so does input that is waiting when it begins.  It says whether the
+// game waits for the player, which the page tells a screen reader.
+// Nothing here knows of the page: the page hands in what is typed and shows
+// what it is told to.
 
 const encoder = new TextEncoder();
 
@@ -106,7 +108,8 @@ function edited_line(edit_line) {
 // What was sent, for the game's reads: the pieces from the first that the
 // game has not read whole, each as its text until the game reads it, then
 // as the bytes that it has not read yet.  No text is the end of the input.
-function sent_input() {
+// changed() is called as a read begins to wait for more.
+function sent_input(changed) {
     let sent = [];
     let first = 0;
     let waiting_read = null;
@@ -114,6 +117,11 @@ function sent_input() {
     return {
         get waiting() {
             return first < sent.length;
+        },
+
+        // A read waits for more to be sent.
+        get read_waiting() {
+            return waiting_read !== null;
         },
 
         send(text) {
@@ -127,7 +135,9 @@ function sent_input() {
         // any; none at the end of the input.
         async read(size) {
             if (first === sent.length) {
-                await new Promise((resolve) => { waiting_read = resolve; });
+                const sent_more = new Promise((resolve) => { waiting_read = resolve; });
+                changed();
+                await sent_more;
             }
             const next = typeof sent[first] === 'string' ? encoder.encode(sent[first]) : sent[first];
             if (next.length > size) {
@@ -155,14 +165,15 @@ function sent_input() {
     };
 }
 
-// line_discipline({ echo, edit_line }): echo(text) is called with the text
-// that the screen gains when a line or a part of one is sent, and
+// line_discipline({ echo, edit_line, changed }): echo(text) is called with
+// the text that the screen gains when a line or a part of one is sent,
 // edit_line(kept, added) whenever the line being edited changes: the line
-// is then its first kept UTF-16 units as they were, and added after them.
-// Each costs what it changes, whatever the line's length.
-export function line_discipline({ echo, edit_line }) {
+// is then its first kept UTF-16 units as they were, and added after them,
+// and changed() whenever whether the game waits for the player may have
+// changed.  Each costs what it changes, whatever the line's length.
+export function line_discipline({ echo, edit_line, changed = () => {} }) {
     const line = edited_line(edit_line);
-    const input = sent_input();
+    const input = sent_input(changed);
     let waiting_key = null;
     let reading = true;
 
@@ -180,6 +191,9 @@ export function line_discipline({ echo, edit_line }) {
         const key = waiting_key;
         waiting_key = null;
         key?.();
+        if (key) {
+            changed();
+        }
         return key !== null;
     }
 
@@ -215,6 +229,12 @@ export function line_discipline({ echo, edit_line }) {
             return input.waiting;
         },
 
+        // Whether the game waits for the player, with nothing sent left to
+        // read: for a line, or for a key, or it has ended.
+        get idle() {
+            return !reading || waiting_key !== null || input.read_waiting;
+        },
+
         // Characters typed or pasted, control characters as a terminal takes
         // them: a line break (CR, LF or both) sends the line, DEL or BS
         // erases a character, EOT is Ctrl+D, and others are dropped.  At the
@@ -225,6 +245,7 @@ export function line_discipline({ echo, edit_line }) {
                 return;
             }
             add(text.replace(/\r\n?/g, '\n'));
+            changed();
         },
 
         // The line as an input method left it, which the page shows, in
@@ -250,13 +271,16 @@ export function line_discipline({ echo, edit_line }) {
                 drop_input();
                 return Promise.resolve();
             }
-            return new Promise((resolve) => { waiting_key = resolve; });
+            const key = new Promise((resolve) => { waiting_key = resolve; });
+            changed();
+            return key;
         },
 
         // The game has ended: what is typed from now on does nothing.
         close() {
             reading = false;
             drop_input();
+            changed();
         },
 
         // A new game: nothing of the last one is left.
@@ -265,6 +289,7 @@ export function line_discipline({ echo, edit_line }) {
             waiting_key = null;
             input.forget_read();
             drop_input();
+            changed();
         },
     };
 }

@@ -1,8 +1,8 @@
 // The page around the game: a console of its own, a log of the game's text
 // with the line being typed right after it, wired to the line discipline
 // and to the game's reads in slices; the key wait after the computer's win;
-// the on-screen keys; a new game once one has ended; and the service worker
-// that keeps the page for offline.
+// the on-screen keys; a new game once one has ended; the log busy until the
+// game is settled; and the service worker that keeps the page for offline.
 // Each file is named with the site's version, set when the site is built, so
 // that a browser's cache never mixes the files of two versions.
 
@@ -12,6 +12,7 @@ import { batched_output, read_in_slices } from './read_slices.js?v=@VERSION@';
 
 const terminal = document.getElementById('terminal');
 const output = document.getElementById('output');
+const log_element = output.parentElement;
 const line = document.getElementById('line');
 const status = document.getElementById('status');
 const new_game_button = document.getElementById('new-game');
@@ -100,6 +101,23 @@ function console_log() {
 
 const log = console_log();
 
+// The log is busy, as a screen reader and the page's tests read it, until
+// the game is settled: it waits for a line or a key, or has ended, all that
+// it wrote is shown, and nothing typed waits for it.  The page starts busy,
+// until the game's first read.
+let settled = false;
+function show_settled() {
+    const now = discipline.idle && batch.all_shown;
+    if (now !== settled) {
+        settled = now;
+        if (settled) {
+            log_element.removeAttribute('aria-busy');
+        } else {
+            log_element.setAttribute('aria-busy', 'true');
+        }
+    }
+}
+
 // What the game writes, and the lines echoed, shown in batches, and the
 // game's reads in slices, each the next task of its own: a message, which a
 // hidden page does not hold back as it does timers.
@@ -113,12 +131,13 @@ const batch = batched_output((text) => {
         shown_before = true;
         requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(after_first_text)));
     }
-});
+}, () => show_settled());
 
 const discipline = line_discipline({
     echo: batch.add,
     // The caret stays at the line's end.
     edit_line: (kept, added) => line.setRangeText(added, kept, line.value.length, 'end'),
+    changed: () => show_settled(),
 });
 
 const next_slice = new MessageChannel();
@@ -282,8 +301,8 @@ try {
     new_game_button.addEventListener('click', () => {
         status.textContent = '';
         new_game_button.hidden = true;
-        log.clear();
         discipline.reset();
+        log.clear();
         line.hidden = false;
         on_screen_keys.forEach((button) => { button.disabled = false; });
         take_focus();
@@ -293,4 +312,6 @@ try {
     game._play_matchsticks();
 } catch (error) {
     status.textContent = `The game could not be started: ${error.message}`;
+    // Nothing more comes.
+    log_element.removeAttribute('aria-busy');
 }

@@ -9,13 +9,14 @@
 const slice_time = 10;
 const slice_reads = 1000;
 
-// batched_output(write): what the game writes, and the lines echoed,
-// gathered until the game waits, so that write(text), the log and a screen
-// reader, gets whole texts.  add(text) gathers, and what is gathered is
-// written in a microtask, so that what a task writes goes as one, unless it
-// is held, as while the game reads on through a slice; release() writes it
-// at once and holds no more.
-export function batched_output(write) {
+// batched_output(write, changed): what the game writes, and the lines
+// echoed, gathered until the game waits, so that write(text), the log and a
+// screen reader, gets whole texts.  add(text) gathers, and what is gathered
+// is written in a microtask, so that what a task writes goes as one, unless
+// it is held, as while the game reads on through a slice; release() writes
+// it at once and holds no more.  all_shown says whether all was written,
+// and changed() is called whenever that changes.
+export function batched_output(write, changed = () => {}) {
     let unshown = '';
     let held = false;
 
@@ -26,14 +27,23 @@ export function batched_output(write) {
         const text = unshown;
         unshown = '';
         write(text);
+        changed();
     }
 
     return {
+        get all_shown() {
+            return !unshown;
+        },
         add(text) {
-            if (!unshown) {
-                queueMicrotask(write_unshown);
+            if (!text) {
+                return;
             }
+            const was_shown = !unshown;
             unshown += text;
+            if (was_shown) {
+                queueMicrotask(write_unshown);
+                changed();
+            }
         },
         hold() {
             held = true;

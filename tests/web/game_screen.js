@@ -1,103 +1,120 @@
-// The game's texts as the page shows them, and the page's screen as a player
-// reads it: the log's text with the line being typed after it.
+// The page's screen as a player reads it, the log's text with the line being
+// typed after it, and the waits for what it shows.  The log is busy
+// (aria-busy) until the game is settled, waiting for the player or ended,
+// so a wait fails as soon as the screen is no longer the start of what it
+// waits for, or the page settles without it; its patience only guards
+// against a page that neither writes nor settles.
 
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
 const { patience, pause } = require('./browsers.js');
 
-const banner = ['MATCHSTICK GAME', 'On each turn enter a value between 1 and 4'];
-const invalid = 'Value entered is not valid ( Valid range: 1 =< Value >=4 )';
-const wins = 'Computer wins';
-const remaining = (count) => `Number of matchsticks remaining=${count}`;
-const takes = (count) => `Computer takes ${count} matchsticks`;
-const prompt = 'Enter value:';
+// The status once the game has ended, a text of the page's own.
+const game_over_status = 'The game is over.';
 
-// The documented game as at a terminal (tests/documented_game.txt), each
-// prompt's line ending with what the player typed: its lines, and each
-// turn as what was typed, the screen's lines once it is answered (up to
-// the next prompt, still empty, or to the end) and where its prompt's line
-// is among them.
-function documented_game() {
-    const lines = fs.readFileSync(path.join(__dirname, '..', 'documented_game.txt'), 'utf8').split(/\r?\n/);
-    while (lines.at(-1) === '') {
-        lines.pop();
-    }
-    const prompts = lines.flatMap((line, index) => (line.startsWith(prompt) ? [index] : []));
-    assert.ok(prompts.length > 0, 'the documented game has its prompts');
-    const turns = prompts.map((start, turn) => ({
-        typed: lines[start].slice(prompt.length),
-        screen: turn + 1 < prompts.length ? [...lines.slice(0, prompts[turn + 1]), prompt] : lines,
-        start,
-    }));
-    return { lines, turns };
-}
+// How much of a long screen's end a wait reads.
+const tail_length = 4096;
 
-// What the player sees; where the page has no log (the browser's error
-// page, say), the page's text.
-function read_screen(page) {
-    return page.evaluate(() => {
-        const log = document.querySelector('#terminal [role="log"]');
-        return log ? log.textContent + document.getElementById('line').value : document.body?.innerText ?? '';
-    });
-}
-
-// The screen as its lines, without the empty ones below the last.
-async function screen_lines(page) {
-    const lines = (await read_screen(page)).split('\n');
-    while (lines.length > 0 && lines.at(-1) === '') {
-        lines.pop();
-    }
-    return lines;
-}
-
-// The screen's last count lines, without the empty ones below the last,
-// read from its end, so that a long log costs no more than a short one.
-function screen_end(count) {
+// In the page: the screen, or with tail only its last tail characters at
+// most, read from its end so that a long log costs no more than a short
+// one; whether that is the whole screen; and whether the page is busy.
+// Where the page has no log (the browser's error page, say), its text.
+function look_at_screen(tail) {
     const log = document.querySelector('#terminal [role="log"]');
-    let text = document.body?.innerText ?? '';
-    // Whether the first line read may be only a part of one.
-    let partial = false;
-    if (log) {
-        let last = log;
-        while (last.lastChild) {
-            last = last.lastChild;
-        }
-        const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
-        walker.currentNode = last;
-        text = last.nodeType === Node.TEXT_NODE ? last.data : '';
-        let node = walker.previousNode();
-        for (; node && text.split('\n').length <= count + 1; node = walker.previousNode()) {
-            text = node.data + text;
-        }
-        text += document.getElementById('line').value;
-        partial = node !== null;
+    if (!log) {
+        return { text: document.body?.innerText ?? '', whole: true, busy: false };
     }
-    const shown = text.split('\n');
-    while (shown.length > 0 && shown.at(-1) === '') {
-        shown.pop();
+    const typed = document.getElementById('line').value;
+    const busy = log.getAttribute('aria-busy') === 'true';
+    if (!tail) {
+        return { text: log.textContent + typed, whole: true, busy };
     }
-    return (partial ? shown.slice(1) : shown).slice(-count);
+    let last = log;
+    while (last.lastChild) {
+        last = last.lastChild;
+    }
+    const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+    walker.currentNode = last;
+    let text = typed;
+    let node = last.nodeType === Node.TEXT_NODE ? last : walker.previousNode();
+    for (; node && text.length < tail; node = walker.previousNode()) {
+        text = node.data + text;
+    }
+    return { text: text.slice(-tail), whole: node === null && text.length <= tail, busy };
 }
 
-// Waits until the screen shows lines, or with last until its last lines are
-// these, and fails with what it shows else.
-async function expect_screen(page, lines, { last = false } = {}) {
+function read_screen(page) {
+    return page.evaluate(look_at_screen, 0).then(({ text }) => text);
+}
+
+// Where shown first differs from expected: its line in each.
+function first_difference(shown, expected) {
+    let at = 0;
+    while (at < shown.length && shown[at] === expected[at]) {
+        at += 1;
+    }
+    const start = shown.lastIndexOf('\n', at - 1) + 1;
+    const line_of = (text) => JSON.stringify(text.slice(start, text.indexOf('\n', at) + 1 || text.length));
+    return `at character ${at}, line ${shown.slice(0, at).split('\n').length}: shown ${line_of(shown)}, expected ${
+        line_of(expected)}`;
+}
+
+// Waits until the screen shows expected, or with end until it ends as
+// expected does, of which the log may have dropped its oldest lines; fails
+// as soon as it shows what expected does not begin with (with end, what
+// expected does not hold), or the page settles showing less.
+async function expect_screen(page, expected, { end = false } = {}) {
     const deadline = Date.now() + patience;
-    let shown;
-    let compared;
-    do {
-        shown = last ? await page.evaluate(screen_end, lines.length + 2) : await screen_lines(page);
-        compared = last ? shown.slice(-lines.length) : shown;
-        if (JSON.stringify(compared) === JSON.stringify(lines)) {
+    for (;;) {
+        const { text, whole, busy } = await page.evaluate(look_at_screen, end ? tail_length : 0);
+        if (whole ? text === expected : expected.endsWith(text)) {
             return;
         }
+        const shown = whole ? `the screen:\n${text}` : `the screen's end:\n${text}`;
+        if (whole ? !expected.startsWith(text) : !expected.includes(text)) {
+            assert.fail(`the screen went wrong${whole ? `, ${first_difference(text, expected)}` : ''}; ${shown}`);
+        }
+        if (!busy) {
+            assert.fail(`the page settled without all that it should show, ${
+                whole ? `which goes on with ${JSON.stringify(expected.slice(text.length, text.length + 80))}` : ''}; ${
+                shown}`);
+        }
+        if (Date.now() > deadline) {
+            assert.fail(`the page neither showed all nor settled in ${patience / 1000} s; ${shown}`);
+        }
         await pause(20);
-    } while (Date.now() < deadline);
-    assert.deepEqual(compared, lines, `the screen${last ? '\'s end' : ''}:\n${shown.join('\n')}`);
+    }
 }
 
-module.exports = {
-    banner, invalid, wins, remaining, takes, prompt, documented_game, read_screen, screen_lines, screen_end,
-    expect_screen,
-};
+// In the page: whether it is busy, and whether it says that the game is over.
+function look_at_end() {
+    return {
+        busy: document.querySelector('#terminal [role="log"]')?.getAttribute('aria-busy') === 'true',
+        over: !document.getElementById('new-game').hidden,
+        status: document.getElementById('status').textContent,
+    };
+}
+
+// Once the page has settled, whether it says that the game is over.
+async function settled_game_over(page) {
+    const deadline = Date.now() + patience;
+    for (;;) {
+        const { busy, over, status } = await page.evaluate(look_at_end);
+        if (!busy) {
+            assert.equal(status, over ? game_over_status : '');
+            return over;
+        }
+        if (Date.now() > deadline) {
+            assert.fail(`the page did not settle in ${patience / 1000} s`);
+        }
+        await pause(20);
+    }
+}
+
+// Waits until the page says that the game is over, and fails if it settles
+// with the game not over.
+async function expect_game_over(page) {
+    assert.equal(await settled_game_over(page), true,
+        `the page settled with the game not over; the screen:\n${await read_screen(page)}`);
+}
+
+module.exports = { read_screen, expect_screen, settled_game_over, expect_game_over };

@@ -269,3 +269,64 @@ describe('after the game', () => {
         assert.deepEqual(text_of(await reads()), ['3\n']);
     });
 });
+
+// Whether the game waits for the player, which the page shows as the log
+// no longer busy: the page hears of it only at changed(), so what it last
+// heard must be so after every step.  A step is typed text, 'read' (the
+// game's read, which takes what is sent or waits), 'key wait', 'key',
+// 'close' or 'reset'; idle is whether the game then waits, after each.
+describe('whether the game waits for the player', () => {
+    const cases = [
+        { name: 'not before its first read, and while it reads none; once a read waits for a line, and while a line is typed',
+            steps: ['read', '1', '\x7f', '2'], idle: [false, true, true, true, true] },
+        { name: 'not once a line is sent, until the game has read it and waits for the next',
+            steps: ['read', '1\n', 'read', 'read'], idle: [false, true, false, false, true] },
+        { name: 'not with two lines sent ahead, until both are read', steps: ['read', '1\n2\n', 'read', 'read', 'read'],
+            idle: [false, true, false, false, false, true] },
+        { name: 'not once the input ends, until the game has ended', steps: ['read', '\x04', 'read', 'close'],
+            idle: [false, true, false, false, true] },
+        { name: 'at the key wait, and not once a key ends it', steps: ['key wait', 'key', 'close'],
+            idle: [false, true, false, true] },
+        { name: 'not once a typed character ends the key wait', steps: ['key wait', 'x'], idle: [false, true, false] },
+        { name: 'not at a key wait that a line sent ahead ends at once', steps: ['1\n', 'key wait'],
+            idle: [false, false, false] },
+        { name: 'once the game has ended, and not once a new one starts, until its read waits',
+            steps: ['read', 'close', '1\n', 'reset', 'read'], idle: [false, true, true, true, false, true] },
+    ];
+    for (const { name, steps, idle } of cases) {
+        test(name, async () => {
+            let told = null;
+            const discipline = line_discipline({ echo: () => {}, edit_line: () => {},
+                changed: () => { told = discipline.idle; } });
+            const seen = [discipline.idle];
+            let waiting = null;
+            for (const step of steps) {
+                if (step === 'read') {
+                    waiting ??= discipline.read(piece);
+                    // What the read gets, once it has it.
+                    const got = await Promise.race([waiting, new Promise((resolve) => setImmediate(resolve))]);
+                    if (got !== undefined) {
+                        waiting = null;
+                    }
+                } else if (step === 'key wait') {
+                    discipline.wait_for_key();
+                } else if (step === 'key') {
+                    discipline.key();
+                } else if (step === 'close') {
+                    discipline.close();
+                } else if (step === 'reset') {
+                    // The new game reads anew; the last game's read is forgotten.
+                    discipline.reset();
+                    waiting = null;
+                } else {
+                    discipline.type(step);
+                }
+                seen.push(discipline.idle);
+                if (told !== null) {
+                    assert.equal(told, discipline.idle, `the page was last told otherwise, after ${JSON.stringify(step)}`);
+                }
+            }
+            assert.deepEqual(seen, idle);
+        });
+    }
+});

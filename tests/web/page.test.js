@@ -9,20 +9,17 @@ const { after, before, describe, test } = require('node:test');
 const { pathToFileURL } = require('node:url');
 const { case_patience, cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
-const {
-    banner, invalid, wins, remaining, takes, prompt, documented_game, read_screen, expect_screen,
-} = require('./game_screen.js');
+const { read_screen, expect_screen, settled_game_over, expect_game_over } = require('./game_screen.js');
+const { banner, prompt, take, invalid, win, transcript, turns } = require('./documented_game.js');
 
 const spaces = (count) => ' '.repeat(count);
-const first_prompt = [...banner, remaining(21), prompt];
-
-// The documented game at a terminal: what the player types is echoed.
-const documented = documented_game();
-// Four turns on one line reach the key wait at once.
-const quick_win = [
-    ...banner, remaining(21), `${prompt}4 4 4 4`, takes(1), remaining(16), `${prompt}${takes(1)}`, remaining(11),
-    `${prompt}${takes(1)}`, remaining(6), `${prompt}${takes(1)}`, wins,
-];
+const first_screen = banner + prompt(21);
+// A line of the player's, echoed, and the computer's take and prompt after it.
+const took = (typed, count, remaining) => `${typed}\n${take(count)}${prompt(remaining)}`;
+// The answers to three turns of 4 on one line, and four such turns, which
+// reach the key wait at once.
+const three_answers = `${take(1)}${prompt(16)}${take(1)}${prompt(11)}${take(1)}${prompt(6)}`;
+const quick_win = `${first_screen}4 4 4 4\n${three_answers}${take(1)}${win}`;
 
 const engine = process.env.MATCHSTICKS_ENGINE ?? 'chromium';
 const cannot = cannot_in(engine);
@@ -43,48 +40,27 @@ after(async () => {
 async function open_game(options) {
     const page = await browser.open(options);
     await page.goto(server.url);
-    await expect_screen(page, first_prompt);
+    await expect_screen(page, first_screen);
     return page;
 }
 
 // Types text at the prompt and Enter, and waits for the screen that follows.
-async function enter(page, text, lines) {
+async function enter(page, text, screen) {
     await page.type(`${text}\n`);
-    await expect_screen(page, lines);
+    await expect_screen(page, screen);
 }
 
 async function play_documented_game(page) {
-    for (const { typed, screen } of documented.turns) {
-        await enter(page, typed, screen);
+    for (const { typed, screen } of turns) {
+        await page.type(typed);
+        await expect_screen(page, screen);
     }
-}
-
-// In the page: a task of its own, queued after whatever the page has set
-// going (the game's next slice is such a task), so that what it does is done.
-function settled() {
-    return new Promise((resolve) => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve(true);
-        channel.port2.postMessage(null);
-    });
 }
 
 // Whether the page says that the game is over, once it has done what the
 // last key set going.
-async function game_over(page) {
-    await page.evaluate(settled);
-    const { over, status } = await page.evaluate(() => ({
-        over: !document.getElementById('new-game').hidden,
-        status: document.getElementById('status').textContent,
-    }));
-    assert.equal(status, over ? 'The game is over.' : '');
-    return over;
-}
-
-async function wait_for_game_over(page) {
-    await page.wait_for(() => !document.getElementById('new-game').hidden);
-    assert.equal(await page.evaluate(() => document.getElementById('status').textContent), 'The game is over.');
-}
+const game_over = settled_game_over;
+const wait_for_game_over = expect_game_over;
 
 // Where the focus is, whether the line shows, and whether the on-screen
 // keys are 'on', 'off' (disabled, as a screen reader says) or 'mixed'.
@@ -171,11 +147,11 @@ describe(`on a desktop, in ${engine}`, () => {
         assert.equal(await game_over(page), false, 'the key wait');
         await page.press('x');
         await wait_for_game_over(page);
-        await expect_screen(page, documented.lines);
+        await expect_screen(page, transcript);
         assert.deepEqual(await focus_and_line(page), { focused: 'new-game', line_shown: false, keys: 'off' },
             'New game takes the focus from the line, which takes nothing more and goes, and so do the keys');
         await page.type('1');
-        await expect_screen(page, documented.lines);
+        await expect_screen(page, transcript);
         assert.equal(await game_over(page), true);
         await page.close();
     });
@@ -243,7 +219,7 @@ describe(`on a desktop, in ${engine}`, () => {
                 assert.equal(await game_over(page), true, 'the held key starts no new game');
                 assert.equal(await focused(page), 'new-game');
                 await page.press(held.key);
-                await expect_screen(page, first_prompt);
+                await expect_screen(page, first_screen);
                 await page.close();
             });
     }
@@ -259,17 +235,16 @@ describe(`on a desktop, in ${engine}`, () => {
         test(`New game shows only after the end, with the focus and without the line; ${by} starts a game from the banner, its line focused`,
             timeout, async () => {
                 const page = await open_game();
-                await enter(page, '4 4 4', [...banner, remaining(21), `${prompt}4 4 4`, takes(1), remaining(16),
-                    `${prompt}${takes(1)}`, remaining(11), `${prompt}${takes(1)}`, remaining(6), prompt]);
+                await enter(page, '4 4 4', `${first_screen}4 4 4\n${three_answers}`);
                 assert.equal(await game_over(page), false);
                 await page.press('Control+D');
                 await wait_for_game_over(page);
                 assert.deepEqual(await focus_and_line(page), { focused: 'new-game', line_shown: false, keys: 'off' });
                 await press(page);
-                await expect_screen(page, first_prompt);
+                await expect_screen(page, first_screen);
                 assert.equal(await game_over(page), false);
                 assert.deepEqual(await focus_and_line(page), { focused: 'line', line_shown: true, keys: 'on' });
-                await enter(page, '1', [...first_prompt.slice(0, -1), `${prompt}1`, takes(4), remaining(16), prompt]);
+                await enter(page, '1', first_screen + took('1', 4, 16));
                 await page.close();
             });
     }
@@ -279,7 +254,7 @@ describe(`on a desktop, in ${engine}`, () => {
         await page.paste('4 4 4 4\n1\n2 2\n3');
         await wait_for_game_over(page);
         await page.click('#new-game');
-        await expect_screen(page, first_prompt);
+        await expect_screen(page, first_screen);
         assert.equal(await game_over(page), false);
         assert.equal(await page.evaluate(() => document.getElementById('line').value), '');
         await page.close();
@@ -290,7 +265,7 @@ describe(`on a desktop, in ${engine}`, () => {
             const page = await open_game();
             await page.paste('4 4 4 4\n1\n');
             await wait_for_game_over(page);
-            await expect_screen(page, [...quick_win.slice(0, 4), '1', ...quick_win.slice(4)]);
+            await expect_screen(page, `${first_screen}4 4 4 4\n1\n${three_answers}${take(1)}${win}`);
             await page.close();
         });
 
@@ -303,8 +278,8 @@ describe(`on a desktop, in ${engine}`, () => {
             const page = await open_game();
             await page.evaluate(watch_log_writes);
             await page.paste(`${'9\n'.repeat(19999)}1\n`);
-            await expect_screen(page, [`${prompt}${invalid}`, remaining(21), `${prompt}${takes(4)}`, remaining(16),
-                prompt], { last: true });
+            await expect_screen(page, `${first_screen}${'9\n'.repeat(19999)}1\n${`${invalid}${prompt(21)}`.repeat(19999)}${
+                take(4)}${prompt(16)}`, { end: true });
             const writes = await page.evaluate(() => window.log_writes);
             // The first is the paste's echo.
             const answers = writes.slice(1);
@@ -329,7 +304,7 @@ describe(`on a desktop, in ${engine}`, () => {
             const page = await open_game();
             await page.evaluate(watch_line_edits);
             await page.paste(`${'x'.repeat(60000)}${'\x7f'.repeat(60000)}1\n`);
-            await expect_screen(page, [...banner, remaining(21), `${prompt}1`, takes(4), remaining(16), prompt]);
+            await expect_screen(page, first_screen + took('1', 4, 16));
             const edits = await page.evaluate(() => window.line_edits);
             assert.ok(edits.length <= 1 && edits.every(({ added, start, end }) => added.length + end - start <= 1),
                 `the line was edited as ${JSON.stringify(edits).slice(0, 200)}`);
@@ -339,67 +314,63 @@ describe(`on a desktop, in ${engine}`, () => {
     test('Backspace at the end of a line of 60,000 characters erases its last in place', timeout, async () => {
         const page = await open_game();
         await page.paste('x'.repeat(60000));
-        await page.wait_for(() => document.getElementById('line').value.length === 60000);
+        await expect_screen(page, first_screen + 'x'.repeat(60000));
         await page.evaluate(watch_line_edits);
         await page.press('Backspace');
-        await page.wait_for(() => document.getElementById('line').value.length === 59999);
+        await expect_screen(page, first_screen + 'x'.repeat(59999));
         assert.deepEqual(await page.evaluate(() => window.line_edits), [{ added: '', start: 59999, end: 60000 }]);
         await page.close();
     });
 
     // The read rules as at a console, each from the first prompt; a step is
     // a key, { paste } for pasted text or { composed } for text that an
-    // input method composes.  shown is the screen before the last step.
+    // input method composes.  screen is what follows the first prompt then,
+    // and shown what follows it before the last step.
+    const rejected = (typed, remaining) => `${typed}\n${invalid}${prompt(remaining)}`;
     const read_cases = [
-        { name: 'Backspace edits the line', steps: ['5', 'Backspace', '1', 'Enter'],
-            lines: [`${prompt}1`, takes(4), remaining(16), prompt] },
-        { name: 'Backspace erases on the screen too', steps: ['1', '2', 'Backspace', 'Enter'],
-            shown: [`${prompt}1`], lines: [`${prompt}1`, takes(4), remaining(16), prompt] },
+        { name: 'Backspace edits the line', steps: ['5', 'Backspace', '1', 'Enter'], screen: took('1', 4, 16) },
+        { name: 'Backspace erases on the screen too', steps: ['1', '2', 'Backspace', 'Enter'], shown: '1',
+            screen: took('1', 4, 16) },
         { name: 'Backspace erases a whole character of two UTF-16 units',
-            steps: [{ paste: '\u{1F600}' }, 'Backspace', '1', 'Enter'],
-            lines: [`${prompt}1`, takes(4), remaining(16), prompt] },
+            steps: [{ paste: '\u{1F600}' }, 'Backspace', '1', 'Enter'], screen: took('1', 4, 16) },
         { name: 'Backspace on an empty line does nothing', steps: ['Backspace', '2', 'Enter'],
-            lines: [`${prompt}2`, takes(3), remaining(16), prompt] },
-        { name: 'a rejected value gets the same prompt', steps: ['0', 'Enter'],
-            lines: [`${prompt}0`, invalid, remaining(21), prompt] },
+            screen: took('2', 3, 16) },
+        { name: 'a rejected value gets the same prompt', steps: ['0', 'Enter'], screen: rejected('0', 21) },
         { name: 'two numbers on one line play two turns', steps: ['2', ' ', '3', 'Enter'],
-            lines: [`${prompt}2 3`, takes(3), remaining(16), `${prompt}${takes(2)}`, remaining(11), prompt] },
+            screen: `${took('2 3', 3, 16)}${take(2)}${prompt(11)}` },
         { name: 'letters are rejected with their line', steps: ['a', 'b', 'c', ' ', '1', 'Enter'],
-            lines: [`${prompt}abc 1`, invalid, remaining(21), prompt] },
+            screen: rejected('abc 1', 21) },
         { name: 'cursor and function keys edit nothing', steps: ['3', 'ArrowLeft', 'F2', 'Home', 'Delete', 'Enter'],
-            lines: [`${prompt}3`, takes(2), remaining(16), prompt] },
+            screen: took('3', 2, 16) },
         { name: 'text composed by an input method is typed on the line', steps: [{ composed: '2' }, 'Enter'],
-            lines: [`${prompt}2`, takes(3), remaining(16), prompt] },
-        { name: 'pasted lines are lines as typed', steps: [{ paste: '1\n2' }, 'Enter'], shown: [`${prompt}1`,
-            takes(4), remaining(16), `${prompt}2`], lines: [`${prompt}1`, takes(4), remaining(16), `${prompt}2`,
-            takes(3), remaining(11), prompt] },
+            screen: took('2', 3, 16) },
+        { name: 'pasted lines are lines as typed', steps: [{ paste: '1\n2' }, 'Enter'], shown: `${took('1', 4, 16)}2`,
+            screen: `${took('1', 4, 16)}${took('2', 3, 11)}` },
         // The game reads the page's input in pieces of 256 bytes: a line
         // that fills one is not the end of the input, and what lies beyond
         // one is read on, a character of two bytes across the edge too.
-        { name: 'a line of 255 bytes', steps: [{ paste: `${spaces(253)}1\n` }],
-            lines: [`${prompt}${spaces(253)}1`, takes(4), remaining(16), prompt] },
+        { name: 'a line of 255 bytes', steps: [{ paste: `${spaces(253)}1\n` }], screen: took(`${spaces(253)}1`, 4, 16) },
         { name: 'a line of 256 bytes, one whole piece', steps: [{ paste: `${spaces(254)}1\n` }],
-            lines: [`${prompt}${spaces(254)}1`, takes(4), remaining(16), prompt] },
+            screen: took(`${spaces(254)}1`, 4, 16) },
         { name: 'a line of 257 bytes, its second number at the piece\'s edge', steps: [{ paste: `${spaces(253)}1 2\n` }],
-            lines: [`${prompt}${spaces(253)}1 2`, takes(4), remaining(16), `${prompt}${takes(3)}`, remaining(11), prompt] },
+            screen: `${took(`${spaces(253)}1 2`, 4, 16)}${take(3)}${prompt(11)}` },
         { name: 'a line of 1000 bytes', steps: [{ paste: `${spaces(996)}1 2\n` }],
-            lines: [`${prompt}${spaces(996)}1 2`, takes(4), remaining(16), `${prompt}${takes(3)}`, remaining(11), prompt] },
+            screen: `${took(`${spaces(996)}1 2`, 4, 16)}${take(3)}${prompt(11)}` },
         { name: 'a character of two bytes across the piece\'s edge', steps: [{ paste: `${spaces(254)}2\u00e9 1\n` }],
-            lines: [`${prompt}${spaces(254)}2\u00e9 1`, takes(3), remaining(16), `${prompt}${invalid}`, remaining(16),
-                prompt] },
+            screen: `${took(`${spaces(254)}2\u00e9 1`, 3, 16)}${invalid}${prompt(16)}` },
         { name: 'Ctrl+D sends the line so far without a line break', steps: ['2', 'Control+D', '3', 'Enter'],
-            lines: [`${prompt}23`, invalid, remaining(21), prompt] },
+            screen: rejected('23', 21) },
+        // The game ends its last line at the end of the input.
         { name: 'Ctrl+D after a part of a line, and again on the empty line, ends the input after the part',
-            steps: ['2', 'Control+D', 'Control+D'], lines: [`${prompt}2${takes(3)}`, remaining(16), prompt],
-            ends: true },
+            steps: ['2', 'Control+D', 'Control+D'], screen: `2${take(3)}${prompt(16)}\n`, ends: true },
     ];
-    for (const { name, steps, shown, lines, ends } of read_cases) {
+    for (const { name, steps, shown, screen, ends } of read_cases) {
         const skip = steps.some((step) => step.composed) ? cannot.cdp ?? false : false;
         test(name, { ...timeout, skip }, async () => {
             const page = await open_game();
             for (const [index, step] of steps.entries()) {
                 if (shown && index === steps.length - 1) {
-                    await expect_screen(page, [...banner, remaining(21), ...shown]);
+                    await expect_screen(page, first_screen + shown);
                 }
                 if (step.paste !== undefined) {
                     await page.paste(step.paste);
@@ -409,7 +380,7 @@ describe(`on a desktop, in ${engine}`, () => {
                     await page.press(step);
                 }
             }
-            await expect_screen(page, [...banner, remaining(21), ...lines]);
+            await expect_screen(page, first_screen + screen);
             if (ends) {
                 await wait_for_game_over(page);
             } else {
@@ -423,7 +394,7 @@ describe(`on a desktop, in ${engine}`, () => {
         const page = await open_game();
         await page.press('Control+D');
         await wait_for_game_over(page);
-        assert.equal(await read_screen(page), `${first_prompt.join('\n')}\n`);
+        assert.equal(await read_screen(page), `${first_screen}\n`);
         await page.close();
     });
 
@@ -438,15 +409,14 @@ describe(`on a desktop, in ${engine}`, () => {
         } finally {
             release();
         }
-        await expect_screen(page, ['1', '9', ...banner, remaining(21), `${prompt}${takes(4)}`, remaining(16),
-            `${prompt}${invalid}`, remaining(16), prompt]);
+        await expect_screen(page, `1\n9\n${first_screen}${take(4)}${prompt(16)}${invalid}${prompt(16)}`);
         await page.close();
     });
 
-    test('a screen reader gets the game\'s text as a log, the line by its label, every control by its name, and the rules outside the console',
+    test('a screen reader gets the game\'s text as a log, not busy at the prompt, the line by its label, every control by its name, and the rules outside the console',
         timeout, async () => {
             const page = await open_game();
-            await enter(page, '1', [...first_prompt.slice(0, -1), `${prompt}1`, takes(4), remaining(16), prompt]);
+            await enter(page, '1', first_screen + took('1', 4, 16));
             const read = await page.evaluate(() => {
                 const name = (element) => (element.getAttribute('aria-label') ?? element.textContent).trim();
                 const logs = [...document.querySelectorAll('[role="log"]')];
@@ -455,6 +425,7 @@ describe(`on a desktop, in ${engine}`, () => {
                     lang: document.documentElement.lang,
                     title: document.title,
                     logs: logs.map((log) => ({ in_terminal: log.closest('#terminal') !== null,
+                        busy: log.getAttribute('aria-busy'),
                         text: [...log.childNodes].filter((node) => node !== line)
                             .map((node) => node.textContent).join('') })),
                     line: { label: line.getAttribute('aria-label'), in_log: logs[0]?.contains(line) },
@@ -466,8 +437,7 @@ describe(`on a desktop, in ${engine}`, () => {
             });
             assert.equal(read.lang, 'en');
             assert.equal(read.title, 'Matchsticks');
-            assert.deepEqual(read.logs, [{ in_terminal: true,
-                text: [...first_prompt.slice(0, -1), `${prompt}1`, takes(4), remaining(16), prompt].join('\n') }]);
+            assert.deepEqual(read.logs, [{ in_terminal: true, busy: null, text: first_screen + took('1', 4, 16) }]);
             assert.equal(read.line.label, 'Your input');
             assert.equal(read.keys, 'Keys');
             assert.deepEqual(read.buttons, ['1', '2', '3', '4', 'Backspace', 'Enter', 'New game']);
@@ -488,7 +458,7 @@ describe(`on a desktop, in ${engine}`, () => {
             await page.press('Enter');
             await wait_for_game_over(page);
             await page.click('#new-game');
-            await expect_screen(page, first_prompt);
+            await expect_screen(page, first_screen);
             assert.deepEqual(server.requests.slice(requested), []);
             const origin = new URL(server.url).origin;
             const other_origins = await page.evaluate((own) => performance.getEntriesByType('resource')
@@ -557,24 +527,24 @@ describe(`on a phone, in ${engine}`, { skip: cannot.phone ?? false }, () => {
             const names = await page.evaluate(() => [...document.querySelectorAll('#keys button')]
                 .filter((button) => button.checkVisibility()).map((button) => button.textContent));
             assert.deepEqual(names, ['1', '2', '3', '4', 'Backspace', 'Enter']);
-            const turns = [
-                [['1', 'Enter'], [`${prompt}1`, takes(4), remaining(16), prompt]],
-                [['3', 'Backspace', '2', 'Enter'], [`${prompt}2`, takes(3), remaining(11), prompt]],
-                [['3', 'Enter'], [`${prompt}3`, takes(2), remaining(6), prompt]],
-                [['4', 'Enter'], [`${prompt}4`, takes(1), wins]],
+            const tapped_turns = [
+                [['1', 'Enter'], took('1', 4, 16)],
+                [['3', 'Backspace', '2', 'Enter'], took('2', 3, 11)],
+                [['3', 'Enter'], took('3', 2, 6)],
+                [['4', 'Enter'], `4\n${take(1)}${win}`],
             ];
-            let lines = first_prompt;
-            for (const [keys, next] of turns) {
+            let screen = first_screen;
+            for (const [keys, next] of tapped_turns) {
                 for (const key of keys) {
                     await tap_key(page, key);
                 }
-                lines = [...lines.slice(0, -1), ...next];
-                await expect_screen(page, lines);
+                screen += next;
+                await expect_screen(page, screen);
             }
             assert.equal(await game_over(page), false);
             await tap_key(page, '1');
             await wait_for_game_over(page);
-            await expect_screen(page, lines);
+            await expect_screen(page, screen);
             assert.equal(await page.evaluate(() => window.line_focused), 0, 'the line never took the focus');
             assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), true,
                 'the page fits the phone\'s width');
@@ -593,7 +563,7 @@ describe(`on a phone, in ${engine}`, { skip: cannot.phone ?? false }, () => {
             await tap_key(page, '2');
             await expect_screen(page, quick_win);
             await page.tap('#new-game');
-            await expect_screen(page, first_prompt);
+            await expect_screen(page, first_screen);
             const next = await focus_and_line(page);
             assert.equal(next.line_shown, true);
             assert.equal(next.keys, 'on');
@@ -608,7 +578,7 @@ describe(`on a phone, in ${engine}`, { skip: cannot.phone ?? false }, () => {
         await tap_key(page, '2');
         assert.equal(await focused(page), 'line');
         await tap_key(page, 'Enter');
-        await expect_screen(page, [...first_prompt.slice(0, -1), `${prompt}2`, takes(3), remaining(16), prompt]);
+        await expect_screen(page, first_screen + took('2', 3, 16));
         assert.equal(await focused(page), 'line');
         await page.close();
     });
@@ -636,12 +606,13 @@ describe(`where it cannot play, in ${engine}`, () => {
         const page = await browser.open({ phone });
         const index = path.join(path.resolve(process.env.MATCHSTICKS_SITE), 'index.html');
         await page.goto(pathToFileURL(index).href);
+        // Either says why, or the game settles.
         await page.wait_for(() => document.getElementById('from-file').checkVisibility()
-            || document.getElementById('terminal').textContent.includes('Enter value:'));
+            || document.querySelector('#terminal [role="log"]').getAttribute('aria-busy') !== 'true');
         const seen = await shown(page);
         if (seen.reasons.length === 0) {
             t.diagnostic(`${engine} plays from a file`);
-            await expect_screen(page, first_prompt);
+            await expect_screen(page, first_screen);
         } else {
             assert.deepEqual(seen.parts, [], 'the reason takes the place of the console, the keys and the end');
             assert.deepEqual(seen.reasons, ['from-file']);

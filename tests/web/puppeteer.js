@@ -60,9 +60,13 @@ function start_browser({ chromium, puppeteer, executable }, { phone = false, scr
                 ...(scripts ? {} : { 'javascript.enabled': false }),
             },
         };
-    return within(patience, `starting ${executable}`, puppeteer.launch({
+    const launching = puppeteer.launch({
         ...options, executablePath: executable, headless: true, timeout: patience, protocolTimeout: patience,
-    })).catch((error) => {
+    });
+    return within(patience, `starting ${executable}`, launching).catch((error) => {
+        // One that starts after all, on a busy machine, is closed, so that
+        // it does not keep the tests' process running once they are done.
+        launching.then((browser) => browser.close(), () => {});
         throw new Error(`${executable} did not start: ${error.message}`);
     });
 }

@@ -16,17 +16,26 @@ const settle = () => new Promise(setImmediate);
 // for each write to the screen (whose texts are writes), 'read' for each
 // read that the game is answered, and 'task' as the browser runs the task
 // that a slice waits for.  run_tasks() runs those tasks, one at a time,
-// until none is left.
+// until none is left.  settled lists each change of whether the game is
+// settled, as the page hears of them: it waits for the player with all
+// that it wrote shown.
 function page_console() {
     const events = [];
     const writes = [];
     const clock = { now: 0 };
     const tasks = [];
+    const settled = [false];
+    const changed = () => {
+        const now = discipline.idle && output.all_shown;
+        if (now !== settled.at(-1)) {
+            settled.push(now);
+        }
+    };
     const output = batched_output((text) => {
         events.push('write');
         writes.push(text);
-    });
-    const discipline = line_discipline({ echo: output.add, edit_line: () => {} });
+    }, changed);
+    const discipline = line_discipline({ echo: output.add, edit_line: () => {}, changed });
     const read = read_in_slices({
         input: discipline, output, now: () => clock.now,
         next_task: () => new Promise((resolve) => { tasks.push(resolve); }),
@@ -39,7 +48,7 @@ function page_console() {
             await settle();
         }
     }
-    return { events, writes, clock, discipline, output, read, run_tasks };
+    return { events, writes, clock, settled, discipline, output, read, run_tasks };
 }
 
 // The game: each line that it reads answered, each answer costing cost ms.
@@ -105,6 +114,52 @@ describe('lines sent ahead at once', () => {
                 'the echo, then each slice\'s answers');
         });
     }
+});
+
+// What a screen reader and the page's tests wait for: the game settled
+// only once it waits for the player, with all that it wrote shown.
+describe('the game settled', () => {
+    test('at each prompt, and not from a line typed until its answer is shown and the game waits again',
+        async () => {
+            const game_console = page_console();
+            play(game_console, 1);
+            await settle();
+            assert.deepEqual(game_console.settled, [false, true], 'at the first read');
+            for (const line of ['1\n', '9\n']) {
+                game_console.discipline.type(line);
+                assert.equal(game_console.settled.at(-1), false, 'as the line is sent');
+                await game_console.run_tasks();
+            }
+            assert.deepEqual(game_console.settled, [false, true, false, true, false, true]);
+        });
+
+    test('not from a paste of 2,500 lines until the last is answered and shown, between its slices too',
+        async () => {
+            const game_console = page_console();
+            play(game_console, 0);
+            await settle();
+            game_console.discipline.type(numbered_lines(1, 2500).join(''));
+            await game_console.run_tasks();
+            assert.deepEqual(runs(game_console.events),
+                ['write', 'read×1000', 'write', 'task', 'read×1000', 'write', 'task', 'read×500', 'write']);
+            assert.deepEqual(game_console.settled, [false, true, false, true], 'settled only at the first read and the last');
+        });
+
+    test('what is written is shown only once its microtask writes it, or at once when released', async () => {
+        const seen = [];
+        const output = batched_output(() => {}, () => seen.push(output.all_shown));
+        assert.equal(output.all_shown, true);
+        output.add('a');
+        output.add('b');
+        assert.deepEqual(seen, [false]);
+        await settle();
+        output.hold();
+        output.add('c');
+        await settle();
+        assert.equal(output.all_shown, false, 'held');
+        output.release();
+        assert.deepEqual(seen, [false, true, false, true]);
+    });
 });
 
 test('lines typed one at a time: each echoed, and answered as the game waits again, with no task taken', async () => {

@@ -15,7 +15,8 @@ const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const { Cannot, case_patience, cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
-const { banner, remaining, prompt, documented_game, screen_lines, expect_screen } = require('./game_screen.js');
+const { expect_screen, expect_game_over } = require('./game_screen.js');
+const { banner, prompt, invalid, turns } = require('./documented_game.js');
 
 const engine = process.env.MATCHSTICKS_ENGINE ?? 'chromium';
 const cannot = cannot_in(engine);
@@ -27,10 +28,6 @@ const no_layout_shift = {
 const site = path.resolve(process.env.MATCHSTICKS_SITE);
 const sources = path.join(__dirname, '..', '..', 'web');
 const folder = 'games/matchsticks/';
-
-// The documented game: each line typed, and the screen's last lines then,
-// from its prompt's line on.
-const documented_turns = documented_game().turns.map(({ typed, screen, start }) => [typed, screen.slice(start)]);
 
 const timeout = { timeout: case_patience };
 let browser;
@@ -101,9 +98,8 @@ function version_of(root) {
     return version;
 }
 
-async function expect_first_prompt(tab) {
-    await expect_screen(tab, [remaining(21), prompt], { last: true });
-    assert.equal((await screen_lines(tab))[0], banner[0]);
+function expect_first_prompt(tab) {
+    return expect_screen(tab, banner + prompt(21));
 }
 
 // The documented game from its first prompt to its end, typed where the
@@ -111,13 +107,12 @@ async function expect_first_prompt(tab) {
 async function play_documented_game(tab) {
     await expect_first_prompt(tab);
     await tab.evaluate(() => document.querySelector('#line').focus());
-    for (const [typed, lines] of documented_turns) {
-        await tab.type(`${typed}\n`);
-        await expect_screen(tab, lines, { last: true });
+    for (const { typed, screen } of turns) {
+        await tab.type(typed);
+        await expect_screen(tab, screen);
     }
     await tab.press('x');
-    await tab.wait_for(() => document.querySelector('#status').textContent === 'The game is over.'
-        && !document.querySelector('#new-game').hidden);
+    await expect_game_over(tab);
 }
 
 // Once the page's service worker is active, and done with its activation.
@@ -537,9 +532,9 @@ const screens = [
 ];
 
 // The words of the element's text (the console's, the rules) that lie on
-// more than one line, and the rejection's lines.  A word may span text
-// nodes: its rects then share their line.
-function text_lines(selector) {
+// more than one line, and the lines of the rejection, the game's text.  A
+// word may span text nodes: its rects then share their line.
+function text_lines(selector, rejection) {
     const characters = [];
     const walker = document.createTreeWalker(document.querySelector(selector), NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -565,7 +560,6 @@ function text_lines(selector) {
     const broken = [...text.matchAll(/\S+/g)]
         .filter((match) => line_count(match.index, match[0].length) > 1)
         .map((match) => match[0]);
-    const rejection = 'Value entered is not valid ( Valid range: 1 =< Value >=4 )';
     const at = text.indexOf(rejection);
     return { broken, rejection_lines: at < 0 ? 0 : line_count(at, rejection.length) };
 }
@@ -673,9 +667,10 @@ describe(`the page's layout in ${engine}`, () => {
                     assert.equal(fit.viewport_width, screen.width, 'the viewport is the screen\'s width, not zoomed out');
                     assert.ok(fit.page_width <= fit.viewport_width, `the page is ${fit.page_width} px wide`);
                     assert.deepEqual(fit.wide, [], 'nothing is wider than the viewport');
-                    const { broken, rejection_lines } = await tab.evaluate(text_lines, '#terminal [role="log"]');
+                    const { broken, rejection_lines } = await tab.evaluate(text_lines, '#terminal [role="log"]',
+                        invalid.trimEnd());
                     assert.deepEqual(broken, [], 'no word is broken across lines');
-                    assert.deepEqual((await tab.evaluate(text_lines, '#rules')).broken, [],
+                    assert.deepEqual((await tab.evaluate(text_lines, '#rules', invalid.trimEnd())).broken, [],
                         'no word of the rules is broken across lines');
                     if (screen.one_line_rejection) {
                         assert.equal(rejection_lines, 1, 'the rejection is one line');
