@@ -143,9 +143,12 @@ job start_job(std::vector<std::string> command, int terminal, bool sigtstp_ignor
         }
         return started;
     }
-    // In the shell: only async-signal-safe calls from here on.  A shell
-    // takes the terminal back from the background, where SIGTTOU would
-    // stop it.
+    // In the shell: only async-signal-safe calls from here on.  The test's
+    // ends of the pipes are the test's alone, so that the shell sees the
+    // end of the requests when the test closes its end.  A shell takes the
+    // terminal back from the background, where SIGTTOU would stop it.
+    close(reports[0]);
+    close(requests[1]);
     if (std::signal(SIGTTOU, SIG_IGN) == SIG_ERR) {
         _exit(1);
     }

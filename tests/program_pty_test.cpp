@@ -156,8 +156,8 @@ class key_press : public game_at_a_terminal, public testing::WithParamInterface<
 
 TEST_P(key_press, ends_the_game_with_status_0_and_the_terminal_restored)
 {
-    play_to_the_end();
-    type_in_pieces(GetParam().pieces);
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
+    ASSERT_NO_FATAL_FAILURE(type_in_pieces(GetParam().pieces));
     end_game();
     ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
     EXPECT_EQ(WEXITSTATUS(*status), 0);
@@ -191,7 +191,7 @@ class signal_during_the_key_wait : public game_at_a_terminal, public testing::Wi
 
 TEST_P(signal_during_the_key_wait, ends_the_game_by_that_signal_with_the_terminal_restored)
 {
-    play_to_the_end();
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
     ASSERT_EQ(kill(child, GetParam().number), 0);
     end_game();
     ASSERT_TRUE(WIFSIGNALED(*status)) << "wait status " << *status;
@@ -212,8 +212,8 @@ class hang_up_during_the_key_wait : public game_at_a_terminal, public testing::W
 // is sent SIGHUP, and its terminal gives no more bytes.
 TEST_P(hang_up_during_the_key_wait, ends_the_game_at_once_by_sighup)
 {
-    play_to_the_end();
-    type_in_pieces(GetParam().pieces);
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
+    ASSERT_NO_FATAL_FAILURE(type_in_pieces(GetParam().pieces));
     // The kernel wakes the game's wait on a terminal that hangs up before
     // it sends SIGHUP, and a game that ran on at once could end in between.
     // Stopped while its terminal hangs up, the game has the signal when it
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(program, hang_up_during_the_key_wait,
 // control does not stop, as under xterm -e or a desktop's launcher.
 TEST_F(game_at_a_terminal, waits_on_in_its_own_mode_when_sigtstp_cannot_stop_it)
 {
-    play_to_the_end();
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
     ASSERT_EQ(kill(child, SIGTSTP), 0);
     std::this_thread::sleep_for(300ms);
     int state = 0;
@@ -445,7 +445,7 @@ class stop_during_the_key_wait : public game_as_a_job, public testing::WithParam
 
 TEST_P(stop_during_the_key_wait, and_continued_in_the_foreground_the_game_waits_on_for_one_key)
 {
-    play_to_the_end();
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
     for (const int signal : GetParam().signals) {
         ASSERT_EQ(kill(child, signal), 0);
         expect_stopped_by(signal);
@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(program, stop_during_the_key_wait,
 
 TEST_F(game_as_a_job, continued_in_the_background_stops_until_it_is_in_the_foreground)
 {
-    play_to_the_end();
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
     ASSERT_EQ(kill(child, SIGTSTP), 0);
     expect_stopped_by(SIGTSTP);
     set_the_shells_mode();
@@ -495,7 +495,7 @@ class game_as_a_job_without_sigtstp : public game_as_a_job {
 
 TEST_F(game_as_a_job_without_sigtstp, waits_on_in_its_own_mode_after_sigtstp)
 {
-    play_to_the_end();
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
     ASSERT_EQ(kill(child, SIGTSTP), 0);
     const std::optional<int> next = next_job_status(game_job, 300ms);
     ASSERT_FALSE(next.has_value()) << "the game changed its state; wait status " << next.value_or(0);
