@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,14 +75,19 @@ class terminal_on_a_clock {
     bool read()
     {
         for (; next < pieces.size() && pieces[next].at <= now; ++next) {
-            taken += pieces[next].bytes;
+            read_bytes += pieces[next].bytes;
         }
         return true;
     }
 
-    std::string taken;
+    // All that was read.
+    [[nodiscard]] const std::string& taken() const
+    {
+        return read_bytes;
+    }
 
   private:
+    std::string read_bytes;
     std::vector<piece> pieces;
     std::size_t next = 0;
     std::chrono::milliseconds now{0};
@@ -108,7 +114,7 @@ TEST_P(key_read, takes_the_bytes_that_follow_each_other_within_the_key_gap)
     terminal_on_a_clock terminal(GetParam().pieces);
     read_key([&](std::chrono::milliseconds timeout) { return terminal.wait(timeout); },
              [&] { return terminal.read(); });
-    EXPECT_EQ(terminal.taken, GetParam().key);
+    EXPECT_EQ(terminal.taken(), GetParam().key);
 }
 
 INSTANTIATE_TEST_SUITE_P(
