@@ -24,10 +24,6 @@ constexpr std::array<int, 4> ending_signals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // How often the wait looks for a held-back signal.
 constexpr std::chrono::milliseconds signal_check{100};
 
-// The bytes of one key (an escape sequence, say) arrive together; a gap
-// longer than this ends the key.
-constexpr std::chrono::milliseconds key_gap{50};
-
 sigset_t signal_set(std::initializer_list<int> signals)
 {
     sigset_t set;
@@ -135,16 +131,12 @@ void read_one_key(int tty, const terminal_modes& modes)
             return;
         }
     }
-    // Enough for the longest escape sequence that a key sends.
-    std::array<char, 64> bytes{};
-    if (read(tty, bytes.data(), bytes.size()) <= 0) {
-        return;
-    }
-    while (wait_for_input(tty, key_gap) > 0) {
-        if (read(tty, bytes.data(), bytes.size()) <= 0) {
-            return;
-        }
-    }
+    read_key([tty](std::chrono::milliseconds timeout) { return wait_for_input(tty, timeout); },
+             [tty] {
+                 // Enough for the longest escape sequence that a key sends.
+                 std::array<char, 64> bytes{};
+                 return read(tty, bytes.data(), bytes.size()) > 0;
+             });
 }
 
 } // namespace

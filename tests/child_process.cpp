@@ -5,6 +5,8 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -141,9 +143,12 @@ job start_job(std::vector<std::string> command, int terminal, bool sigtstp_ignor
         }
         return started;
     }
-    // In the shell: only async-signal-safe calls from here on.  A shell
-    // takes the terminal back from the background, where SIGTTOU would
-    // stop it.
+    // In the shell: only async-signal-safe calls from here on.  The test's
+    // ends of the pipes are the test's alone, so that the shell sees the
+    // end of the requests when the test closes its end.  A shell takes the
+    // terminal back from the background, where SIGTTOU would stop it.
+    close(reports[0]);
+    close(requests[1]);
     if (std::signal(SIGTTOU, SIG_IGN) == SIG_ERR) {
         _exit(1);
     }
@@ -221,6 +226,17 @@ std::optional<int> wait_for_exit(pid_t child, std::chrono::milliseconds timeout)
     return std::nullopt;
 }
 
+bool has_ended(pid_t process)
+{
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+        return info.si_pid == process;
+    }
+    // Another's child, such as a job's program, is gone once its parent
+    // has reaped it.
+    return errno == ECHILD && kill(process, 0) != 0 && errno == ESRCH;
+}
+
 bool still_running_after(pid_t child, std::chrono::milliseconds duration)
 {
     std::this_thread::sleep_for(duration);
@@ -240,31 +256,137 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
     return true;
 }
 
-bool read_until(int fd, std::string& text, const std::function<bool(const std::string&)>& done,
-                std::chrono::milliseconds timeout)
+namespace {
+
+// How long a program's output may still take to come after it has ended,
+// as through a pseudo-terminal or Wine's console.
+constexpr std::chrono::milliseconds output_after_the_end = 1s;
+
+} // namespace
+
+shown_so_far read_while_expected(int fd, std::string& text,
+                                 const std::function<shown_so_far(const std::string&)>& judge,
+                                 const std::function<bool()>& ended, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done(text)) {
-        // What fd holds already is read, however late the test comes to it.
-        const auto left =
-            std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
-                     std::chrono::milliseconds::zero());
+    std::optional<std::chrono::steady_clock::time_point> quiet_until;
+    for (shown_so_far so_far = judge(text);; so_far = judge(text)) {
+        if (so_far != shown_so_far::part) {
+            return so_far;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!quiet_until && ended()) {
+            quiet_until = now + output_after_the_end;
+        }
+        const auto until = quiet_until ? std::min(*quiet_until, deadline) : deadline;
+        // What fd holds already is read, however late the test comes to it;
+        // while the program runs, it is asked after every so often.
+        const auto left = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(until - now),
+                                     std::chrono::milliseconds::zero(), quiet_until ? output_after_the_end : 50ms);
         const int ready = wait_for_input(fd, left);
         if (ready < 0 && errno != EINTR) {
-            return false;
-        }
-        if (ready == 0 && left == std::chrono::milliseconds::zero()) {
-            return false;
+            return so_far;
         }
         if (ready <= 0) {
+            if (std::chrono::steady_clock::now() >= until) {
+                return so_far;
+            }
             continue;
         }
         std::array<char, 4096> bytes{};
         const ssize_t got = read(fd, bytes.data(), bytes.size());
         if (got <= 0) {
-            return done(text);
+            return so_far;
         }
         text.append(bytes.data(), static_cast<std::size_t>(got));
+        if (quiet_until) {
+            quiet_until = std::chrono::steady_clock::now() + output_after_the_end;
+        }
     }
-    return true;
+}
+
+bool read_until(int fd, std::string& text, const std::function<bool(const std::string&)>& done,
+                std::chrono::milliseconds timeout)
+{
+    return read_while_expected(
+               fd, text, [&](const std::string& seen) { return done(seen) ? shown_so_far::all : shown_so_far::part; },
+               [] { return false; }, timeout) == shown_so_far::all;
+}
+
+shown_so_far compare_shown(std::string_view expected, std::string_view shown)
+{
+    const std::size_t common = std::min(expected.size(), shown.size());
+    if (shown.substr(0, common) != expected.substr(0, common)) {
+        return shown_so_far::wrong;
+    }
+    return shown.size() >= expected.size() ? shown_so_far::all : shown_so_far::part;
+}
+
+namespace {
+
+// text as a C++ literal would write it, line breaks and all, without quotes.
+std::string visible(std::string_view text)
+{
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\\') {
+            shown += "\\\\";
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            constexpr std::string_view digits = "0123456789abcdef";
+            const auto byte = static_cast<unsigned char>(c);
+            shown += "\\x";
+            shown += digits[byte / 16];
+            shown += digits[byte % 16];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// The line of text that starts at start, its line break included.
+std::string_view line_from(std::string_view text, std::size_t start)
+{
+    if (start >= text.size()) {
+        return {};
+    }
+    text.remove_prefix(start);
+    const std::size_t end = text.find('\n');
+    return end == std::string_view::npos ? text : text.substr(0, end + 1);
+}
+
+// text line by line, each made visible, its line break included.
+std::string visible_lines(std::string_view text)
+{
+    std::string lines;
+    while (!text.empty()) {
+        const std::string_view line = line_from(text, 0);
+        lines += "    " + visible(line) + "\n";
+        text.remove_prefix(line.size());
+    }
+    return lines;
+}
+
+} // namespace
+
+std::string difference(std::string_view expected, std::string_view shown)
+{
+    const std::size_t at = static_cast<std::size_t>(
+        std::mismatch(expected.begin(), expected.end(), shown.begin(), shown.end()).first - expected.begin());
+    const std::size_t line_break_before = at == 0 ? std::string_view::npos : expected.rfind('\n', at - 1);
+    const std::size_t line_start = line_break_before == std::string_view::npos ? 0 : line_break_before + 1;
+    const auto line = std::count(expected.begin(), std::next(expected.begin(), static_cast<std::ptrdiff_t>(at)), '\n');
+    std::string message = at == shown.size() ? "what was shown stops short of what was expected at line "
+                                             : "what was shown differs from what was expected at line ";
+    message += std::to_string(line + 1) + ", column " + std::to_string(at - line_start + 1) + ":\n";
+    message += "  expected: " + visible(line_from(expected, line_start)) + "\n";
+    message += "  shown:    " + visible(line_from(shown, line_start)) + "\n";
+    message += "            " + std::string(visible(expected.substr(line_start, at - line_start)).size(), ' ') + "^\n";
+    message += "all that was expected:\n" + visible_lines(expected);
+    message += "all that was shown:\n" + visible_lines(shown);
+    return message;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/types.h>
@@ -69,6 +70,9 @@ void end_job(const job& job);
 // running after timeout; it is then killed.
 std::optional<int> wait_for_exit(pid_t child, std::chrono::milliseconds timeout = child_timeout);
 
+// Whether the process has ended; a child of the test's is not reaped.
+bool has_ended(pid_t process);
+
 // Whether the child is still running after waiting for duration.
 bool still_running_after(pid_t child, std::chrono::milliseconds duration);
 
@@ -85,5 +89,27 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
 // has passed and fd holds nothing more; returns done(text).
 bool read_until(int fd, std::string& text, const std::function<bool(const std::string&)>& done,
                 std::chrono::milliseconds timeout = child_timeout);
+
+// How what a program has shown compares with what a test expects of it.
+enum class shown_so_far {
+    part,  // the start of what is expected, and no more yet
+    all,   // all that is expected, and maybe more after it
+    wrong, // something else
+};
+
+shown_so_far compare_shown(std::string_view expected, std::string_view shown);
+
+// Where shown first differs from expected, both in full, with line breaks
+// and control characters made visible: for a failed test's message.
+std::string difference(std::string_view expected, std::string_view shown);
+
+// Appends what fd gives to text until judge(text) is all or wrong, or fd
+// ends, or ended() holds and fd then stays quiet for a moment, or timeout
+// has passed; returns judge(text).  So a program that shows something
+// wrong, or ends short of what is expected, fails the wait at once; the
+// time-out guards only against one that neither writes nor ends.
+shown_so_far read_while_expected(int fd, std::string& text,
+                                 const std::function<shown_so_far(const std::string&)>& judge,
+                                 const std::function<bool()>& ended, std::chrono::milliseconds timeout = child_timeout);
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "child_process.h"
 #include "desktop_tools.h"
+#include "documented_game.h"
 
 #include <gtest/gtest.h>
 
@@ -165,11 +166,12 @@ TEST_F(game_from_a_desktop_menu, opens_in_a_terminal_window_that_waits_for_a_key
 
     // The documented game, typed value by value with Enter.
     ASSERT_TRUE(succeeded(xdotool({"windowfocus", "--sync", window_id})));
-    for (const char* value : {"1", "9", "2", "3", "4"}) {
+    for (const char* value : documented_game_typed) {
         ASSERT_TRUE(succeeded(xdotool({"type", "--delay", "20", std::string(value) + "\n"})));
     }
-    ASSERT_TRUE(eventually([&game] { return in_line_mode(*game) == false; }))
-        << "the game did not come to its key wait";
+    // Out of line mode, or gone, the game has stopped reading takes.
+    ASSERT_TRUE(eventually([&game] { return in_line_mode(*game) != true; }));
+    ASSERT_EQ(in_line_mode(*game), false) << "the game did not come to its key wait";
 
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(terminal_window_open()) << "the window closed without a key press";

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,14 +60,40 @@ class game_in_a_terminal : public testing::Test {
         ASSERT_EQ(write(pty.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
+    // Whether the game has ended, so that it can show and do nothing more.
+    [[nodiscard]] bool game_ended() const
+    {
+        return has_ended(child);
+    }
+
+    // Asks every few milliseconds until done() holds, or the game has ended;
+    // returns done().
+    [[nodiscard]] bool while_the_game_runs(const std::function<bool()>& done) const
+    {
+        return eventually([&] { return done() || game_ended(); }) && done();
+    }
+
     // Waits until the game, or the console it runs in, has turned off the
     // terminal's local mode flag.
     [[nodiscard]] bool await_mode_without(tcflag_t flag) const
     {
-        return eventually([this, flag] {
+        return while_the_game_runs([this, flag] {
             termios mode{};
             return tcgetattr(pty.terminal, &mode) == 0 && (mode.c_lflag & flag) == 0;
         });
+    }
+
+    // Reads what fd gives to text while it is the start of expected, after
+    // the first from characters of text, and until it is all of it.
+    testing::AssertionResult await_on(int fd, std::string& text, std::size_t from, const std::string& expected) const
+    {
+        const auto judge = [&](const std::string& shown) {
+            return compare_shown(expected, std::string_view(shown).substr(from));
+        };
+        if (read_while_expected(fd, text, judge, [this] { return game_ended(); }) != shown_so_far::all) {
+            return testing::AssertionFailure() << difference(expected, std::string_view(text).substr(from));
+        }
+        return testing::AssertionSuccess();
     }
 
     void end_game()
@@ -75,14 +102,22 @@ class game_in_a_terminal : public testing::Test {
         ASSERT_TRUE(status.has_value()) << "the game did not end";
     }
 
-    // Wine's console gives the terminal back its mode a moment after the
-    // game has ended; nothing else restores it once the game is gone.
+    // Whether the terminal's mode is given back by a console that outlives
+    // the game, as Wine's does a moment after the game has ended.
+    [[nodiscard]] virtual bool console_restores_the_mode() const
+    {
+        return false;
+    }
+
+    // Nothing but such a console restores the mode once the game is gone.
     void expect_terminal_as_it_was() const
     {
-        EXPECT_TRUE(eventually([this] {
+        const auto restored = [this] {
             termios mode_after{};
             return tcgetattr(pty.terminal, &mode_after) == 0 && same_mode(mode_before, mode_after);
-        })) << "the terminal's mode was not restored";
+        };
+        EXPECT_TRUE(console_restores_the_mode() ? eventually(restored) : restored())
+            << "the terminal's mode was not restored";
         EXPECT_EQ(pending_input(pty.terminal), "") << "bytes were left for the shell";
     }
 

@@ -1,25 +1,39 @@
 #ifndef MATCHSTICKS_TESTS_GAME_TEXTS_H
 #define MATCHSTICKS_TESTS_GAME_TEXTS_H
 
-// The game's texts, to write the expected output of a test with.
+// The game's texts, as the documented game has them, to write the expected
+// output of a test with.
 
+#include "documented_game.h"
+
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
-constexpr const char* banner = "MATCHSTICK GAME\nOn each turn enter a value between 1 and 4\n";
-constexpr const char* invalid = "Value entered is not valid ( Valid range: 1 =< Value >=4 )\n";
-constexpr const char* wins = "Computer wins\n";
 // What the game writes when the input ends at a prompt.
 constexpr const char* ended = "\n";
 
 inline std::string prompt(int remaining)
 {
-    return "Number of matchsticks remaining=" + std::to_string(remaining) + "\nEnter value:";
+    return prompt_before_count + std::to_string(remaining) + prompt_after_count;
 }
 
 inline std::string takes(int computer_take)
 {
-    return "Computer takes " + std::to_string(computer_take) + " matchsticks\n";
+    return take_before_count + std::to_string(computer_take) + take_after_count;
+}
+
+// What the game writes after its first prompt to the player's valid takes,
+// each answered by the computer's take of the rest of five, up to its win.
+inline std::string answers_to(std::initializer_list<int> player_takes)
+{
+    std::string answers;
+    int remaining = 21;
+    for (const int take : player_takes) {
+        remaining -= 5;
+        answers += takes(5 - take) + (remaining == 1 ? std::string(wins) : prompt(remaining));
+    }
+    return answers;
 }
 
 // text with each line break written as line_break.

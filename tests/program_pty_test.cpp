@@ -12,7 +12,6 @@
 #include <array>
 #include <csignal>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -31,16 +30,13 @@ std::string on_screen(const std::string& text)
 
 class game_at_a_terminal : public game_in_a_terminal {
   protected:
-    // Waits until the screen shows text after all that was awaited before.
-    bool await(const std::string& text)
+    // Waits until the screen, after all that was awaited before, shows text;
+    // fails as soon as it shows anything else.
+    testing::AssertionResult await(const std::string& text)
     {
-        std::size_t found = std::string::npos;
-        const bool shown = read_until(pty.master, screen, [&](const std::string& seen) {
-            found = seen.find(text, awaited);
-            return found != std::string::npos;
-        });
+        testing::AssertionResult shown = await_on(pty.master, screen, awaited, text);
         if (shown) {
-            awaited = found + text.size();
+            awaited += text.size();
         }
         return shown;
     }
@@ -56,9 +52,9 @@ class game_at_a_terminal : public game_in_a_terminal {
     // wait, whose mode it keeps.
     void play_to_the_end()
     {
-        ASSERT_TRUE(await("Enter value:"));
+        ASSERT_TRUE(await(on_screen(banner + prompt(21))));
         type("1 2 3 4\r");
-        ASSERT_TRUE(await(on_screen(wins)));
+        ASSERT_TRUE(await(on_screen("1 2 3 4\n" + answers_to({1, 2, 3, 4}))));
         ASSERT_TRUE(await_key_wait());
         ASSERT_EQ(tcgetattr(pty.terminal, &wait_mode), 0);
     }
@@ -83,7 +79,7 @@ class game_at_a_terminal : public game_in_a_terminal {
     {
         for (const std::string& piece : pieces) {
             type(piece);
-            ASSERT_TRUE(eventually([this] {
+            ASSERT_TRUE(while_the_game_runs([this] {
                 return wait_for_input(pty.terminal, std::chrono::milliseconds::zero()) == 0;
             })) << "the game did not read the key";
         }
@@ -104,13 +100,14 @@ class game_at_a_terminal : public game_in_a_terminal {
 
 TEST_F(game_at_a_terminal, shows_the_documented_game_and_then_waits_for_a_key)
 {
-    std::istringstream values(documented_game_input);
-    for (std::string value; std::getline(values, value);) {
-        ASSERT_TRUE(await("Enter value:")) << "no prompt for " << value << "; the screen shows:\n" << screen;
-        type(value + "\r");
-    }
-    ASSERT_TRUE(await(on_screen(wins)));
     // What the player types is the terminal's echo, Enter included.
+    for (std::size_t turn = 0; turn < documented_game_shown.size(); ++turn) {
+        const std::string echoed = turn == 0 ? "" : documented_game_typed.at(turn - 1);
+        ASSERT_TRUE(await(on_screen(echoed + documented_game_shown.at(turn))));
+        if (turn < documented_game_typed.size()) {
+            type(documented_game_typed.at(turn) + std::string("\r"));
+        }
+    }
     EXPECT_EQ(screen, on_screen(documented_game_at_a_terminal));
 
     ASSERT_TRUE(await_key_wait());
@@ -125,20 +122,17 @@ TEST_F(game_at_a_terminal, shows_the_documented_game_and_then_waits_for_a_key)
 
 TEST_F(game_at_a_terminal, answers_a_line_of_several_values_without_waiting)
 {
-    ASSERT_TRUE(await("Enter value:"));
+    ASSERT_TRUE(await(on_screen(banner + prompt(21))));
     type("\r2 3\r");
-    ASSERT_TRUE(await(on_screen(prompt(11))));
     // The empty line is echoed but brings no second prompt.
-    EXPECT_EQ(screen, on_screen(banner + prompt(21) + "\n2 3\n" + takes(3) + prompt(16) + takes(2) + prompt(11)));
+    ASSERT_TRUE(await(on_screen("\n2 3\n" + takes(3) + prompt(16) + takes(2) + prompt(11))));
 }
 
 TEST_F(game_at_a_terminal, ends_with_status_1_and_no_key_wait_when_the_input_ends)
 {
-    ASSERT_TRUE(await("Enter value:"));
-    const std::size_t prompt_end = awaited;
+    ASSERT_TRUE(await(on_screen(banner + prompt(21))));
     type("\x04"); // Ctrl+D at the start of a line
-    ASSERT_TRUE(await("\r\n"));
-    EXPECT_EQ(screen.substr(prompt_end), "\r\n");
+    ASSERT_TRUE(await(on_screen(ended)));
     end_game();
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 1);
@@ -161,8 +155,8 @@ class key_press : public game_at_a_terminal, public testing::WithParamInterface<
 
 TEST_P(key_press, ends_the_game_with_status_0_and_the_terminal_restored)
 {
-    play_to_the_end();
-    type_in_pieces(GetParam().pieces);
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
+    ASSERT_NO_FATAL_FAILURE(type_in_pieces(GetParam().pieces));
     end_game();
     ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
     EXPECT_EQ(WEXITSTATUS(*status), 0);
@@ -196,7 +190,7 @@ class signal_during_the_key_wait : public game_at_a_terminal, public testing::Wi
 
 TEST_P(signal_during_the_key_wait, ends_the_game_by_that_signal_with_the_terminal_restored)
 {
-    play_to_the_end();
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
     ASSERT_EQ(kill(child, GetParam().number), 0);
     end_game();
     ASSERT_TRUE(WIFSIGNALED(*status)) << "wait status " << *status;
@@ -217,8 +211,8 @@ class hang_up_during_the_key_wait : public game_at_a_terminal, public testing::W
 // is sent SIGHUP, and its terminal gives no more bytes.
 TEST_P(hang_up_during_the_key_wait, ends_the_game_at_once_by_sighup)
 {
-    play_to_the_end();
-    type_in_pieces(GetParam().pieces);
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
+    ASSERT_NO_FATAL_FAILURE(type_in_pieces(GetParam().pieces));
     // The kernel wakes the game's wait on a terminal that hangs up before
     // it sends SIGHUP, and a game that ran on at once could end in between.
     // Stopped while its terminal hangs up, the game has the signal when it
@@ -246,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(program, hang_up_during_the_key_wait,
 // control does not stop, as under xterm -e or a desktop's launcher.
 TEST_F(game_at_a_terminal, waits_on_in_its_own_mode_when_sigtstp_cannot_stop_it)
 {
-    play_to_the_end();
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
     ASSERT_EQ(kill(child, SIGTSTP), 0);
     std::this_thread::sleep_for(300ms);
     int state = 0;
@@ -296,11 +290,11 @@ class game_writing_to_a_pipe : public game_at_a_terminal {
         game_at_a_terminal::TearDown();
     }
 
-    // Reads the pipe until it has given text, or for duration.
-    bool await_output(const std::string& text, std::chrono::milliseconds duration = child_timeout)
+    // Reads the pipe until all that it has given is text; fails as soon as
+    // it gives anything else.
+    testing::AssertionResult await_output(const std::string& text)
     {
-        return read_until(
-            output, piped, [&](const std::string& got) { return got.find(text) != std::string::npos; }, duration);
+        return await_on(output, piped, 0, text);
     }
 
     int output = -1;
@@ -310,15 +304,13 @@ class game_writing_to_a_pipe : public game_at_a_terminal {
 
 TEST_F(game_writing_to_a_pipe, has_written_the_win_to_the_pipe_before_it_waits_for_a_key)
 {
-    ASSERT_TRUE(await_output("Enter value:"));
+    ASSERT_TRUE(await_output(banner + prompt(21)));
     type("1 2 3 4\r");
     ASSERT_TRUE(await_key_wait());
-    const std::string game =
-        banner + prompt(21) + takes(4) + prompt(16) + takes(3) + prompt(11) + takes(2) + prompt(6) + takes(1) + wins;
-    EXPECT_TRUE(await_output(wins, std::chrono::milliseconds::zero()))
-        << "the key wait began with the pipe holding only:\n"
-        << piped;
-    EXPECT_EQ(piped, game);
+    const std::string game = banner + prompt(21) + answers_to({1, 2, 3, 4});
+    read_until(
+        output, piped, [](const std::string&) { return false; }, std::chrono::milliseconds::zero());
+    EXPECT_EQ(piped, game) << "the key wait began with the pipe holding that";
     EXPECT_TRUE(still_running_after(child, 100ms)) << "the game ended without a key press";
     type("x");
     end_game();
@@ -335,9 +327,9 @@ TEST_F(game_writing_to_a_pipe, has_written_the_win_to_the_pipe_before_it_waits_f
 
 TEST_F(game_writing_to_a_pipe, ends_with_status_2_and_no_key_wait_when_only_its_last_write_fails)
 {
-    ASSERT_TRUE(await_output("Enter value:"));
+    ASSERT_TRUE(await_output(banner + prompt(21)));
     type("1 2 3\r");
-    ASSERT_TRUE(await_output(prompt(6)));
+    ASSERT_TRUE(await_output(banner + prompt(21) + answers_to({1, 2, 3})));
     close(output);
     output = -1;
     type("4\r");
@@ -452,7 +444,7 @@ class stop_during_the_key_wait : public game_as_a_job, public testing::WithParam
 
 TEST_P(stop_during_the_key_wait, and_continued_in_the_foreground_the_game_waits_on_for_one_key)
 {
-    play_to_the_end();
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
     for (const int signal : GetParam().signals) {
         ASSERT_EQ(kill(child, signal), 0);
         expect_stopped_by(signal);
@@ -476,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(program, stop_during_the_key_wait,
 
 TEST_F(game_as_a_job, continued_in_the_background_stops_until_it_is_in_the_foreground)
 {
-    play_to_the_end();
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
     ASSERT_EQ(kill(child, SIGTSTP), 0);
     expect_stopped_by(SIGTSTP);
     set_the_shells_mode();
@@ -502,7 +494,7 @@ class game_as_a_job_without_sigtstp : public game_as_a_job {
 
 TEST_F(game_as_a_job_without_sigtstp, waits_on_in_its_own_mode_after_sigtstp)
 {
-    play_to_the_end();
+    ASSERT_NO_FATAL_FAILURE(play_to_the_end());
     ASSERT_EQ(kill(child, SIGTSTP), 0);
     const std::optional<int> next = next_job_status(game_job, 300ms);
     ASSERT_FALSE(next.has_value()) << "the game changed its state; wait status " << next.value_or(0);

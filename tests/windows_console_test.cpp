@@ -13,9 +13,7 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,6 +27,26 @@ namespace {
 
 constexpr int rows = terminal_rows;
 constexpr int columns = terminal_columns;
+
+constexpr std::string_view probed = "console input mode: [";
+
+// The probe's line, with nothing between the mode's brackets.
+std::string probe_line()
+{
+    return std::string(probed) + "]\n";
+}
+
+// screen with nothing between the brackets of each mode that the probe
+// wrote, as far as it is on the screen, that is.
+std::string without_modes(std::string screen)
+{
+    for (std::size_t found = screen.find(probed); found != std::string::npos; found = screen.find(probed, found + 1)) {
+        const std::size_t begin = found + probed.size();
+        const std::size_t end = screen.find_first_of("]\n", begin);
+        screen.erase(begin, end == std::string::npos ? std::string::npos : end - begin);
+    }
+    return screen;
+}
 
 // The text on a terminal's screen, from all that was written to it.
 class rendered_screen {
@@ -87,21 +105,26 @@ class windows_game_at_a_console : public game_in_a_terminal {
         screen = std::make_unique<rendered_screen>(pty.master);
     }
 
-    // Waits until the screen shows text, line by line, with the lines that
-    // a terminal shows for each line break.
-    bool await_screen(const std::string& text)
+    [[nodiscard]] bool console_restores_the_mode() const override
     {
-        return await_screen_where([&](const std::string& shown) { return shown == text; });
+        return true;
     }
 
-    // Waits until what the screen shows meets done.
-    bool await_screen_where(const std::function<bool(const std::string&)>& done)
+    // Waits until the screen shows text, line by line, with the lines that
+    // a terminal shows for each line break; fails as soon as it shows
+    // anything else.  Where the screen holds a mode that the probe wrote,
+    // text has the mode's brackets with nothing between them.
+    testing::AssertionResult await_screen(const std::string& text)
     {
-        return read_until(pty.master, written, [&](const std::string& bytes) {
+        const auto judge = [&](const std::string& bytes) {
             screen->write(bytes.substr(rendered));
             rendered = bytes.size();
-            return done(screen->text());
-        });
+            return compare_shown(text, without_modes(screen->text()));
+        };
+        if (read_while_expected(pty.master, written, judge, [this] { return game_ended(); }) != shown_so_far::all) {
+            return testing::AssertionFailure() << difference(text, without_modes(screen->text()));
+        }
+        return testing::AssertionSuccess();
     }
 
     // Waits until Wine's console has taken the terminal out of line mode
@@ -112,16 +135,16 @@ class windows_game_at_a_console : public game_in_a_terminal {
         return await_mode_without(ECHO);
     }
 
-    // Types four takes on one line once the first prompt is on the screen
-    // and the console reads.
-    void type_four_takes_at_the_first_prompt()
+    // Types four takes on one line once the first prompt is on the screen,
+    // after what before shows, and the console reads; returns the screen
+    // at the end of the game.
+    std::string type_four_takes_at_the_first_prompt(const std::string& before = "")
     {
-        ASSERT_TRUE(await_screen_where([](const std::string& shown) {
-            return shown.find("Enter value:") != std::string::npos;
-        })) << "the screen shows:\n"
-            << screen->text();
-        ASSERT_TRUE(await_console());
+        const std::string at_the_prompt = before + banner + prompt(21);
+        EXPECT_TRUE(await_screen(at_the_prompt));
+        EXPECT_TRUE(await_console());
         type("1 2 3 4\r");
+        return at_the_prompt + "1 2 3 4\n" + answers_to({1, 2, 3, 4});
     }
 
     std::unique_ptr<rendered_screen> screen;
@@ -138,33 +161,18 @@ std::string as_shown(std::string text)
 }
 
 // The documented game as the console shows it: what the player types is its
-// echo, Enter included: the screen at each prompt, and at the end.
-std::vector<std::string> documented_screens()
-{
-    const std::string game = documented_game_at_a_terminal;
-    const std::string prompt_text = "Enter value:";
-    std::vector<std::string> screens;
-    for (auto found = game.find(prompt_text); found != std::string::npos; found = game.find(prompt_text, found + 1)) {
-        screens.push_back(as_shown(game.substr(0, found + prompt_text.size())));
-    }
-    screens.push_back(as_shown(game));
-    return screens;
-}
-
+// echo, Enter included.
 TEST_F(windows_game_at_a_console, shows_the_documented_game_and_then_waits_for_a_key)
 {
-    const std::vector<std::string> screens = documented_screens();
-    std::vector<std::string> values;
-    std::istringstream input(documented_game_input);
-    for (std::string value; std::getline(input, value);) {
-        values.push_back(value);
-    }
-    for (std::size_t turn = 0; turn < values.size(); ++turn) {
-        ASSERT_TRUE(await_screen(screens.at(turn))) << "the screen shows:\n" << screen->text();
+    std::string shown;
+    for (std::size_t turn = 0; turn < documented_game_typed.size(); ++turn) {
+        shown += documented_game_shown.at(turn);
+        ASSERT_TRUE(await_screen(as_shown(shown)));
         ASSERT_TRUE(await_console());
-        type(values.at(turn) + "\r");
+        type(documented_game_typed.at(turn) + std::string("\r"));
+        shown += documented_game_typed.at(turn);
     }
-    ASSERT_TRUE(await_screen(screens.back())) << "the screen shows:\n" << screen->text();
+    ASSERT_TRUE(await_screen(as_shown(shown + documented_game_shown.back())));
     EXPECT_TRUE(still_running_after(child, 500ms)) << "the game ended without a key press";
     type("x");
     end_game();
@@ -188,12 +196,8 @@ class key_at_the_console : public windows_game_at_a_console, public testing::Wit
 
 TEST_P(key_at_the_console, ends_the_game_with_status_0_and_the_terminal_restored)
 {
-    ASSERT_TRUE(await_screen(banner + prompt(21)));
-    ASSERT_TRUE(await_console());
-    type("1 2 3 4\r");
-    const std::string end_of_game = banner + prompt(21) + "1 2 3 4\n" + takes(4) + prompt(16) + takes(3) + prompt(11) +
-                                    takes(2) + prompt(6) + takes(1) + wins;
-    ASSERT_TRUE(await_screen(as_shown(end_of_game))) << "the screen shows:\n" << screen->text();
+    const std::string end_of_game = type_four_takes_at_the_first_prompt();
+    ASSERT_TRUE(await_screen(as_shown(end_of_game)));
     ASSERT_TRUE(still_running_after(child, 500ms)) << "the game ended without a key press";
     type(GetParam().bytes);
     end_game();
@@ -235,8 +239,6 @@ class windows_game_between_two_probes : public windows_game_at_a_console {
     }
 };
 
-constexpr std::string_view probed = "console input mode: [";
-
 // The modes that the probe wrote on the screen, in turn; a mode whose
 // closing bracket is not on the screen yet is not counted.
 std::vector<std::string> probed_modes(const std::string& screen)
@@ -255,16 +257,12 @@ std::vector<std::string> probed_modes(const std::string& screen)
 
 TEST_F(windows_game_between_two_probes, leaves_the_console_in_the_mode_that_it_had_before)
 {
-    ASSERT_NO_FATAL_FAILURE(type_four_takes_at_the_first_prompt());
-    ASSERT_TRUE(await_screen_where([](const std::string& shown) {
-        return shown.find(as_shown(wins)) != std::string::npos;
-    })) << "the screen shows:\n"
-        << screen->text();
+    const std::string end_of_game = type_four_takes_at_the_first_prompt(probe_line());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(await_screen(as_shown(end_of_game)));
     ASSERT_TRUE(still_running_after(child, 500ms)) << "the game ended without a key press";
     type("x");
-    ASSERT_TRUE(await_screen_where([](const std::string& shown) { return probed_modes(shown).size() == 2; }))
-        << "the screen shows:\n"
-        << screen->text();
+    ASSERT_TRUE(await_screen(as_shown(end_of_game + probe_line())));
     end_game();
     ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
     EXPECT_EQ(WEXITSTATUS(*status), 0);
@@ -299,26 +297,19 @@ constexpr std::array<console_input_flag, 3> console_input_flags{{{0x1, "processe
                                                                  {0x2, "line input (ENABLE_LINE_INPUT)"},
                                                                  {0x4, "echo (ENABLE_ECHO_INPUT)"}}};
 
-// The modes that the probe wrote after the game's last words.
-std::vector<std::string> modes_after_the_game(const std::string& screen)
-{
-    const std::size_t end = screen.find(as_shown(wins));
-    return end == std::string::npos ? std::vector<std::string>{} : probed_modes(screen.substr(end));
-}
-
 TEST_F(windows_game_under_a_probe, waits_for_the_key_with_no_processed_input_line_input_or_echo)
 {
-    ASSERT_NO_FATAL_FAILURE(type_four_takes_at_the_first_prompt());
-    ASSERT_TRUE(await_screen_where([](const std::string& shown) { return modes_after_the_game(shown).size() == 1; }))
-        << "the screen shows:\n"
-        << screen->text();
-    const std::string shown = screen->text();
+    const std::string end_of_game = type_four_takes_at_the_first_prompt(probe_line());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(await_screen(as_shown(end_of_game + probe_line())));
+    const std::vector<std::string> modes = probed_modes(screen->text());
     type("x");
     end_game();
     ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
     EXPECT_EQ(WEXITSTATUS(*status), 0);
-    const std::string before = probed_modes(shown).front();
-    const std::string during = modes_after_the_game(shown).front();
+    ASSERT_EQ(modes.size(), 2U);
+    const std::string& before = modes.front();
+    const std::string& during = modes.back();
     ASSERT_NE(before, "none");
     const unsigned long mode_before = std::stoul(before, nullptr, 16);
     const unsigned long mode_during = std::stoul(during, nullptr, 16);
