@@ -131,6 +131,11 @@ documented_prompt() {
         fail "$1 has no prompt on its fourth line"
 }
 
+# documented_win file: the game's last line, the computer's win.
+documented_win() {
+    tail -n 1 "$1"
+}
+
 # documented_game_input file: the player's entries, one a line.
 documented_game_input() {
     local prompt
