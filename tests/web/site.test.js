@@ -126,6 +126,9 @@ function worker_ready(tab) {
 // Has the page's worker look for a new version on the server, and says
 // whether the worker that it finds installed (it may then wait, or take
 // over at once where no page is the old one's), once it has or has failed.
+// The reload before may have found it already: the browser looks for a
+// new worker at each navigation, and on a slow machine that one may be
+// installed, and waiting, before this asks.
 function update_installed(tab) {
     return tab.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
@@ -133,7 +136,7 @@ function update_installed(tab) {
             registration.addEventListener('updatefound', () => resolve(registration.installing), { once: true });
         });
         await registration.update().catch(() => {});
-        const worker = registration.installing ?? await found;
+        const worker = registration.installing ?? registration.waiting ?? await found;
         while (worker.state === 'installing') {
             await new Promise((resolve) => { worker.addEventListener('statechange', resolve, { once: true }); });
         }
