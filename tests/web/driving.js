@@ -5,8 +5,13 @@
 const fs = require('node:fs');
 const path = require('node:path');
 
-const patience = 60000;
-const case_patience = 10 * patience;
+// A call or a wait that fails only when it hangs: a wrong screen fails at
+// once (game_screen.js), so patience costs nothing but on a hang, and is
+// generous for a loaded machine, where a browser or its driver may take
+// more than a minute to start.  A whole case stays well within ctest's
+// time for a suite.
+const patience = 120000;
+const case_patience = 600000;
 
 // promise, or an error naming what after ms.
 function within(ms, what, promise) {
