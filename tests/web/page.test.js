@@ -417,6 +417,9 @@ describe(`on a desktop, in ${engine}`, () => {
         timeout, async () => {
             const page = await open_game();
             await enter(page, '1', first_screen + took('1', 4, 16));
+            // The screen may be whole before the game reads again: read the
+            // log once the page has settled, at the prompt.
+            assert.equal(await game_over(page), false, 'the page settles at the prompt, with the game going on');
             const read = await page.evaluate(() => {
                 const name = (element) => (element.getAttribute('aria-label') ?? element.textContent).trim();
                 const logs = [...document.querySelectorAll('[role="log"]')];
