@@ -98,15 +98,22 @@ newest_tag() {
     printf '%s\n' "$@" | sort -V | tail -n 1
 }
 
+# github_repository: MATCHSTICKS_REPOSITORY, the project's repository on
+# GitHub, OWNER/NAME; fails where it is not one.
+github_repository() {
+    if [[ ! ${MATCHSTICKS_REPOSITORY:-} =~ ^[A-Za-z0-9-]+/[A-Za-z0-9._-]+$ ]]; then
+        fail "MATCHSTICKS_REPOSITORY is not a GitHub repository, OWNER/NAME"
+    fi
+    echo "$MATCHSTICKS_REPOSITORY"
+}
+
 # published_tags: the tags v<version> of the releases of
 # MATCHSTICKS_REPOSITORY=OWNER/NAME that are published now, drafts and
 # pre-releases aside, one a line, as gh lists them with its token GH_TOKEN.
 published_tags() {
-    local listed
-    if [[ ! ${MATCHSTICKS_REPOSITORY:-} =~ ^[A-Za-z0-9-]+/[A-Za-z0-9._-]+$ ]]; then
-        fail "MATCHSTICKS_REPOSITORY is not a GitHub repository, OWNER/NAME"
-    fi
-    listed=$(gh release list --repo "$MATCHSTICKS_REPOSITORY" --exclude-drafts --exclude-pre-releases \
+    local repository listed
+    repository=$(github_repository)
+    listed=$(gh release list --repo "$repository" --exclude-drafts --exclude-pre-releases \
         --limit 1000 --json tagName --jq '.[].tagName') || fail "gh could not list the releases"
     grep -E '^v[0-9]+(\.[0-9]+)*$' <<<"$listed" || true
 }

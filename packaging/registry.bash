@@ -9,10 +9,7 @@
 # its standard input, as GITHUB_ACTOR, into the Docker config,
 # ~/.docker/config.json, which actions/attest-build-provenance reads.
 
-repository=${MATCHSTICKS_REPOSITORY:-}
-if [[ ! $repository =~ ^[A-Za-z0-9-]+/[A-Za-z0-9._-]+$ ]]; then
-    fail "MATCHSTICKS_REPOSITORY is not a GitHub repository, OWNER/NAME"
-fi
+repository=$(github_repository)
 owner=${repository%/*}
 host=${MATCHSTICKS_REGISTRY:-ghcr.io}
 if [[ ! $host =~ ^[a-z0-9.-]+(:[0-9]+)?$ ]]; then
