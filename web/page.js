@@ -131,13 +131,13 @@ const batch = batched_output((text) => {
         shown_before = true;
         requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(after_first_text)));
     }
-}, () => show_settled());
+}, show_settled);
 
 const discipline = line_discipline({
     echo: batch.add,
     // The caret stays at the line's end.
     edit_line: (kept, added) => line.setRangeText(added, kept, line.value.length, 'end'),
-    changed: () => show_settled(),
+    changed: show_settled,
 });
 
 const next_slice = new MessageChannel();
