@@ -48,10 +48,12 @@ trap clean_up EXIT
 
 # in_keys gpg-argument...: gpg in the keyring of the primary keys, at
 # key_time, by default in 2020, before any release, as a project's key is
-# made.
+# made.  The time stands still (!): a key made over more than a second
+# would otherwise be from the future to the next call, which starts at
+# key_time again, and gpg would refuse to add to it.
 in_keys() {
     GNUPGHOME=$keys gpg --batch --quiet --passphrase '' \
-        --faked-system-time "${key_time:-20200101T000000}" "$@" 2> >(grep -v 'running with faked system time' >&2)
+        --faked-system-time "${key_time:-20200101T000000}!" "$@" 2> >(grep -v 'running with faked system time' >&2)
 }
 # new_key name [algorithm [usage [gpg-option...]]]: in $keys, the key
 # "matchsticks name test key <name@example.org>", by default RSA of 3072
