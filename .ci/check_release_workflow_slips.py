@@ -29,9 +29,8 @@ SLIPS = [
      'fingerprint=$(SIGNING_KEY="${{ secrets.SIGNING_KEY }}" bash packaging/import_signing_key "$RUNNER_TEMP/gnupg")',
      "1a"),
     ("the tap's token given to the AUR step", WORKFLOW,
-     "          AUR_SSH_KEY: ${{ secrets.AUR_SSH_KEY }}\n        run:",
-     "          AUR_SSH_KEY: ${{ secrets.AUR_SSH_KEY }}\n          CHANNELS_TOKEN: ${{ secrets.CHANNELS_TOKEN }}\n"
-     "        run:", "1c"),
+     "          GH_TOKEN: ${{ github.token }}\n          AUR_SSH_KEY:",
+     "          GH_TOKEN: ${{ secrets.CHANNELS_TOKEN }}\n          AUR_SSH_KEY:", "1c"),
     ("the environment dropped from repositories", WORKFLOW,
      "      image: debian:12\n    environment: release\n", "      image: debian:12\n", "1b"),
     ("the environment dropped from channels", WORKFLOW,

@@ -83,6 +83,8 @@ class Marks:
 
 
 class Wiring:
+    """The workflow, the files that its rules read, and their failures."""
+
     def __init__(self, root, read=None):
         self.root = root
         self.read = read or self.read_file
@@ -167,6 +169,17 @@ class Wiring:
             for index, step in enumerate(body.get("steps", [])):
                 if action is None or step.get("uses", "").startswith(f"actions/{action}@"):
                     yield job, index, step
+
+    def strings(self, value, path=()):
+        """Each string in the value, with its path."""
+        if isinstance(value, dict):
+            for key, item in value.items():
+                yield from self.strings(item, path + (key,))
+        elif isinstance(value, list):
+            for index, item in enumerate(value):
+                yield from self.strings(item, path + (index,))
+        elif isinstance(value, str):
+            yield path, value
 
     def needs(self, job):
         named = self.jobs[job].get("needs", [])
@@ -291,8 +304,6 @@ class Wiring:
             elif not isinstance(granted, dict):
                 granted = {}
             writes = {scope for scope, level in granted.items() if level == "write"}
-            # artifact-metadata: write is wanted only beside push-to-registry,
-            # which it is not required for.
             needed = {}
             for index, _ in enumerate(body.get("steps", [])):
                 for scope in self.needed_scopes(job, index):
@@ -300,6 +311,8 @@ class Wiring:
             for scope in sorted(writes - set(needed)):
                 self.fail("2", f"{scope}: write is explained by no step that uses the job's token for it",
                           job, None, "permissions", scope)
+            # artifact-metadata: write lets push-to-registry record where the
+            # image is stored; the attestation is made without it.
             for scope, index in sorted(needed.items()):
                 if scope not in writes and scope != "artifact-metadata":
                     self.fail("2", f"the step needs {scope}: write, which the job's token has not", job, index)
@@ -338,25 +351,15 @@ class Wiring:
             if "run_attempt" in name and any(upload[0] != job for upload in met):
                 self.fail("3b", f"the artifact {name} comes from another job, whose attempt a re-run of failed jobs "
                           "does not repeat", job, index, "with", key)
+            # An upload of the job's own waits for no approval.
             if self.environment(job) in approving:
                 for upload_job, upload_index, _, days in met:
-                    if not isinstance(days, int) or days < LONGEST_WAIT:
+                    if upload_job != job and (not isinstance(days, int) or days < LONGEST_WAIT):
                         self.fail("3c", f"the artifact {name}, which {job}, of the environment {self.environment(job)}, "
                                   f"downloads after its approval, is kept {days} days, not {LONGEST_WAIT}",
                                   upload_job, upload_index, "with", "retention-days")
 
     # 4. Outputs.
-    def strings(self, value, path=()):
-        """Each string in the value, with its path."""
-        if isinstance(value, dict):
-            for key, item in value.items():
-                yield from self.strings(item, path + (key,))
-        elif isinstance(value, list):
-            for index, item in enumerate(value):
-                yield from self.strings(item, path + (index,))
-        elif isinstance(value, str):
-            yield path, value
-
     def written(self, job, index, output):
         """Whether the step named writes the output."""
         step = self.jobs[job]["steps"][index]
