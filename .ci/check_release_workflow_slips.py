@@ -66,6 +66,8 @@ SLIPS = [
      "          name: complete\n          path: release/\n          retention-days: 7\n", "3c"),
     ("the repository's retention below the longest wait for an approval", release_wiring.SETTINGS,
      "artifact_retention_days: 90", "artifact_retention_days: 14", "3c"),
+    ("a retention in CONTRIBUTING.md's set-up other than the maintainer's", "CONTRIBUTING.md",
+     "retention: 90 days", "retention: 14 days", "3c"),
     ("an output that its run step does not write", WORKFLOW,
      "subject-digest: ${{ steps.image.outputs.digest }}", "subject-digest: ${{ steps.image.outputs.index_digest }}",
      "4a"),
