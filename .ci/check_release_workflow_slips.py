@@ -8,14 +8,16 @@ the slip's rule named; the files as they are pass.
 """
 
 import os
+import re
 import sys
 
 import release_wiring
 
 WORKFLOW = release_wiring.WORKFLOW
 
-# Each slip: what it is, the file, the text that it changes (every place
-# that has it), what it puts there, and the rule that catches it.
+# Each slip: what it is, the file (or the files, of which the first that
+# has the text), the text that it changes (every place that has it, or a
+# pattern, re.sub's), what it puts there, and the rule that catches it.
 SLIPS = [
     ("the signing key given to the image's push step", WORKFLOW,
      "        name: Push the image by its digest, untagged\n        env:\n",
@@ -62,8 +64,8 @@ SLIPS = [
     ("an artifact across jobs named by the run's attempt", WORKFLOW,
      "          name: channels\n", "          name: channels-${{ github.run_attempt }}\n", "3b"),
     ("an artifact's retention-days below the longest wait for an approval", WORKFLOW,
-     "          name: complete\n          path: release/\n",
-     "          name: complete\n          path: release/\n          retention-days: 7\n", "3c"),
+     re.compile(r"( +name: complete\n +path: release/\n +if-no-files-found: error\n)( +retention-days: \d+\n)?"),
+     r"\1          retention-days: 7\n", "3c"),
     ("the repository's retention below the longest wait for an approval", release_wiring.SETTINGS,
      "artifact_retention_days: 90", "artifact_retention_days: 14", "3c"),
     ("a retention in CONTRIBUTING.md's set-up other than the maintainer's", "CONTRIBUTING.md",
@@ -80,7 +82,7 @@ SLIPS = [
      "# v4.1.0", "# v4.2.0", "4b"),
     ("fetch-depth: 0 dropped where the tags and main are read", WORKFLOW,
      "          fetch-depth: 0\n      - name: Install rpm", "      - name: Install rpm", "5a"),
-    ("--verify-tag dropped", WORKFLOW, " --verify-tag", "", "5b"),
+    ("--verify-tag dropped", (WORKFLOW, "packaging/publish_release"), " --verify-tag", "", "5b"),
     ("the concurrency group made per ref", WORKFLOW,
      "  group: release\n", "  group: release-${{ github.ref }}\n", "5c"),
     ("defaults: run: shell: bash dropped", WORKFLOW,
@@ -110,11 +112,15 @@ def main():
         return real[path]
 
     problems = [f"on the files as they are: {failure}" for failure in release_wiring.failures(root, original)]
-    for what, path, old, new, rule in SLIPS:
-        if original(path) is None or old not in original(path):
-            problems.append(f"the slip {what!r} finds no {old!r} in {path}")
+    for what, paths, old, new, rule in SLIPS:
+        paths = [paths] if isinstance(paths, str) else paths
+        found = [path for path in paths if original(path) is not None
+                 and (old.search(original(path)) if isinstance(old, re.Pattern) else old in original(path))]
+        if not found:
+            problems.append(f"the slip {what!r} finds no {old!r} in {' or '.join(paths)}")
             continue
-        slipped = original(path).replace(old, new)
+        path = found[0]
+        slipped = old.sub(new, original(path)) if isinstance(old, re.Pattern) else original(path).replace(old, new)
         found = release_wiring.failures(root, lambda name: slipped if name == path else original(name))
         if not any(failure.startswith(f"rule {rule} ") for failure in found):
             problems.append(f"the slip {what!r} passes rule {rule}; it fails " + ("; ".join(found) or "no rule"))
