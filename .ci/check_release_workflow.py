@@ -5,18 +5,22 @@ succeeded; the release published whole, from a draft, once the image, the
 site and the channels are made, and marked Latest only as the newest
 version; after it, only what points players at the release, each part
 once it finds again which releases are published; and every artifact
-uploaded with the hidden files that the release's scripts write into it.
+uploaded with the hidden files that the release's scripts write into it;
+and the wiring of its secrets, permissions, artifacts, outputs, history
+and attestation, with the scripts that it calls (.ci/release_wiring.py).
 Each NAME=FOLDER is what CI's run of those scripts wrote as the artifact
 NAME.
 
     /usr/bin/python3 .ci/check_release_workflow.py .github/workflows/release.yml [NAME=FOLDER...]
 """
 
+import os
 import re
 import sys
 
 import yaml
 
+import release_wiring
 import upload_artifact
 
 failures = []
@@ -153,11 +157,13 @@ def main(path, *artifacts):
     check_publishing(jobs)
     check_pointers(jobs)
     check_artifacts(workflow, wrote)
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(path))))
+    failures.extend(release_wiring.failures(root))
     if failures:
         sys.exit("\n".join(failures))
     print("one release at a time; signed after every build; published whole from a draft, after all but"
           " what points players, Latest by version; each pointer by the releases published then;"
-          f" the hidden files of {', '.join(sorted(wrote))} kept")
+          f" the hidden files of {', '.join(sorted(wrote))} kept; wired as rules {', '.join(release_wiring.RULES)} say")
 
 
 if __name__ == "__main__":
