@@ -24,6 +24,8 @@ import release_wiring
 import upload_artifact
 
 failures = []
+# The checkout, which the workflow's steps run in.
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def check(condition, message):
@@ -75,25 +77,59 @@ def points(step):
             or using("deploy-pages")(step))
 
 
+def text(step):
+    """What the step runs: its run, and the text of each packaging/ script
+    that it runs with bash, after it."""
+    run = step.get("run", "")
+    scripts = re.findall(r"\bbash (packaging/[\w.]+)", run)
+    return "\n".join([run] + [open(os.path.join(ROOT, script)).read()
+                                for script in scripts if os.path.isfile(os.path.join(ROOT, script))])
+
+
+def find(found, name):
+    """Where name is first in the text, outside a comment; -1 where not."""
+    for match in re.finditer(re.escape(name), found):
+        if "#" not in found[found.rfind("\n", 0, match.start()) + 1:match.start()]:
+            return match.start()
+    return -1
+
+
+def command(found, name):
+    """The command that begins with name in the text, its lines continued
+    by a backslash joined; "" where there is none."""
+    at = find(found, name)
+    if at < 0:
+        return ""
+    end = at
+    while (end := found.find("\n", end) + 1) and found[end - 2] == "\\":
+        pass
+    return found[at:end - 1] if end else found[at:]
+
+
 def check_publishing(jobs):
-    publishers = jobs_that(jobs, lambda step: "gh release edit" in step.get("run", ""))
+    publishers = jobs_that(jobs, lambda step: find(text(step), "gh release edit") >= 0)
     check(len(publishers) == 1, "has not one job that publishes the release")
     if len(publishers) != 1:
         return
     publisher = publishers.pop()
-    published = runs(jobs[publisher])
-    created = [index for index, run in enumerate(published) if "gh release create" in run]
-    edited = [index for index, run in enumerate(published) if "gh release edit" in run]
-    check(len(created) == 1 and "--draft" in published[created[0]].split(),
-          "does not upload the files to a draft release")
-    edit = published[edited[0]] if len(edited) == 1 else ""
-    check(len(created) == 1 and edited and edited[0] > created[0] and "--draft=false" in edit.split(),
+    published = [text(step) for step in jobs[publisher]["steps"]]
+    # Where each command is first, by its step and its place in the step.
+    created = [(index, find(run, "gh release create")) for index, run in enumerate(published)
+               if find(run, "gh release create") >= 0]
+    edited = [(index, find(run, "gh release edit")) for index, run in enumerate(published)
+              if find(run, "gh release edit") >= 0]
+    create = command(published[created[0][0]], "gh release create") if len(created) == 1 else ""
+    edit_step = published[edited[0][0]] if len(edited) == 1 else ""
+    edit = command(edit_step, "gh release edit")
+    check("--draft" in create.split(), "does not upload the files to a draft release")
+    check(create and edit and edited[0] > created[0] and "--draft=false" in edit.split(),
           "does not publish the draft once its files are uploaded")
     # --latest="$latest", worked out in the same step from the releases
     # published then.
     latest = re.search(r'--latest="?\$\{?(\w+)', edit)
-    check(latest and re.search(rf"^\s*{latest.group(1)}=", edit, re.M)
-          and "packaging/newest_release" in edit[:edit.index("gh release edit")],
+    worked_out = edit_step[:find(edit_step, "gh release edit")]
+    check(latest and re.search(rf"^\s*{latest.group(1)}=", worked_out, re.M)
+          and find(worked_out, "packaging/newest_release") >= 0,
           "publishes the draft without --latest worked out in its step from the releases published")
 
     made = {"the image": jobs_that(jobs, running("push_image")),
