@@ -4,11 +4,11 @@ time, none cancelled, every run waiting its turn, and each tag left
 without a release named at the end of every run; the tag refused before
 anything is built unless it is on main and newer than every release;
 nothing written outside the run before all that can refuse the release
-has passed; the repositories signed only once every build has
-succeeded; every artifact that a job of an environment needs kept for as
-long as its approval or a run again may wait, and the site deployed
-after a wait or a run again; the release published whole, from a draft, once the image, the
-site and the channels are made, and marked Latest only as the newest
+has passed; the repositories signed only once every build has succeeded;
+every artifact that a job of an environment needs kept for as long as its
+approval or a run again may wait, and the site deployed after a wait or a
+run again; the release published whole, from a draft, once the image,
+the site and the channels are made, and marked Latest only as the newest
 version; after it, only what points players at the release, each part
 once it finds again which releases are published; and every artifact
 uploaded with the hidden files that the release's scripts write into it.
@@ -23,7 +23,7 @@ import sys
 
 import yaml
 
-import artifacts
+import artifact_runs
 import upload_artifact
 
 failures = []
@@ -193,7 +193,7 @@ def check_waits(workflow):
                 artifact = (step.get("with") or {}).get("name")
                 check(kept.get(artifact, 0) >= WAIT, f"keeps the artifact {artifact}, which {name} downloads,"
                       f" for less than the {WAIT} days that {name} may wait for its approval or be run again")
-    for failure in artifacts.replay(workflow):
+    for failure in artifact_runs.replay(workflow):
         check(False, failure)
 
 
