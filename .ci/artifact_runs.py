@@ -28,8 +28,10 @@ PAGES = "actions/upload-pages-artifact@"
 DEPLOY = "actions/deploy-pages@"
 DEFAULT_RETENTION = 90
 PAGES_RETENTION = 1
-# How long GitHub lets a job wait for its approval, and a run be run again.
-LATEST = 29
+# How many days GitHub lets a job wait for its approval, and a run be run
+# again; the last of them is the day WAIT - 1 after the run began.
+WAIT = 30
+LAST_DAY = WAIT - 1
 
 
 class Refused(Exception):
@@ -122,13 +124,13 @@ def scenarios(jobs):
     for name in order:
         if "environment" in jobs[name]:
             late = after(jobs, name)
-            yield (f"with {name} approved {LATEST} days late",
-                   [[(other, LATEST if other in late else 0) for other in order]])
+            yield (f"with {name} approved {LAST_DAY} days late",
+                   [[(other, LAST_DAY if other in late else 0) for other in order]])
     for name in order:
         again = after(jobs, name)
-        yield (f'with {name} run again {LATEST} days later by "Re-run failed jobs"',
-               [whole, [(other, LATEST) for other in order if other in again]])
-    for when, day in (("at once", 0), (f"{LATEST} days later", LATEST)):
+        yield (f'with {name} run again {LAST_DAY} days later by "Re-run failed jobs"',
+               [whole, [(other, LAST_DAY) for other in order if other in again]])
+    for when, day in (("at once", 0), (f"{LAST_DAY} days later", LAST_DAY)):
         yield f'run again {when} by "Re-run all jobs"', [whole, [(name, day) for name in order]]
 
 

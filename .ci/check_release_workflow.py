@@ -172,11 +172,6 @@ def check_refusals(jobs):
         check(set(first) & before(jobs, name), f"builds the release in {name} before the tag is checked")
 
 
-# How long a job of an environment may wait for its approval, and a run be
-# run again, in days.
-WAIT = 30
-
-
 def check_waits(workflow):
     """Each artifact that a job of an environment downloads is kept for as
     long as the job may wait, and the site is deployed after each wait and
@@ -191,8 +186,8 @@ def check_waits(workflow):
         for step in job["steps"]:
             if using("download-artifact")(step):
                 artifact = (step.get("with") or {}).get("name")
-                check(kept.get(artifact, 0) >= WAIT, f"keeps the artifact {artifact}, which {name} downloads,"
-                      f" for less than the {WAIT} days that {name} may wait for its approval or be run again")
+                check(kept.get(artifact, 0) >= artifact_runs.WAIT, f"keeps the artifact {artifact}, which {name} downloads,"
+                      f" for less than the {artifact_runs.WAIT} days that {name} may wait for its approval or be run again")
     for failure in artifact_runs.replay(workflow):
         check(False, failure)
 
