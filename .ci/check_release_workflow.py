@@ -1,8 +1,14 @@
 #!/usr/bin/python3
 """Checks the order that the release workflow keeps: one release at a
-time, none cancelled; the repositories signed only once every build has
-succeeded; the release published whole, from a draft, once the image, the
-site and the channels are made, and marked Latest only as the newest
+time, none cancelled, every run waiting its turn, and each tag left
+without a release named at the end of every run; the tag refused before
+anything is built unless it is on main and newer than every release;
+nothing written outside the run before all that can refuse the release
+has passed; the repositories signed only once every build has succeeded;
+every artifact that a job of an environment needs kept for as long as its
+approval or a run again may wait, and the site deployed after a wait or a
+run again; the release published whole, from a draft, once the image,
+the site and the channels are made, and marked Latest only as the newest
 version; after it, only what points players at the release, each part
 once it finds again which releases are published; and every artifact
 uploaded with the hidden files that the release's scripts write into it;
@@ -20,6 +26,7 @@ import sys
 
 import yaml
 
+import artifact_runs
 import release_wiring
 import upload_artifact
 
@@ -133,7 +140,7 @@ def check_publishing(jobs):
           "publishes the draft without --latest worked out in its step from the releases published")
 
     made = {"the image": jobs_that(jobs, running("push_image")),
-            "the site": jobs_that(jobs, using("upload-pages-artifact")),
+            "the site": jobs_that(jobs, running("site ")),
             "the channels": jobs_that(jobs, running("channels "))}
     for what, makers in made.items():
         check(makers and makers <= before(jobs, publisher), f"publishes the release before {what} is made")
@@ -159,6 +166,85 @@ def check_pointers(jobs):
                 checked = [earlier.get("id") for earlier in steps[:index] if running("site_is_current")(earlier)]
                 check(checked and step.get("if") == f"steps.{checked[0]}.outputs.current == 'true'",
                       f"deploys the site in {name} without packaging/site_is_current")
+
+
+# The secret that signs in the run; every other secret reaches outside it.
+SIGNING = "SIGNING_KEY"
+# The scripts that can refuse the release before anything leaves the run:
+# the tag's check, the signing key's import and check, the repositories
+# and the site signed, the checksums signed, and the channels written and
+# checked.
+REFUSING = ("check_tag", "import_signing_key", "site", "sign_checksums", "channels")
+
+
+def writes(job):
+    """What the job may write outside the run: its token's write scopes,
+    the OIDC token of attestations and Pages among them, and the secrets
+    that reach outside, the channels' tokens and keys."""
+    permissions = job.get("permissions", {})
+    if isinstance(permissions, str):
+        return [permissions] if "write" in permissions else []
+    found = [f"{scope}: write" for scope, grant in permissions.items() if grant == "write"]
+    used = set(re.findall(r"secrets\.(\w+)", yaml.safe_dump(job))) - {SIGNING}
+    return found + [f"secrets.{name}" for name in sorted(used)]
+
+
+def check_refusals(jobs):
+    """Nothing leaves the run before all that can refuse the release: each
+    job that writes outside it needs every job that writes nothing outside
+    and runs after none that does."""
+    writers = {name for name in jobs if writes(jobs[name])}
+    refusers = {name for name in jobs if name not in writers and not before(jobs, name) & writers}
+    for name in sorted(writers):
+        missing = refusers - before(jobs, name)
+        check(not missing, f"writes outside the run in {name} ({', '.join(writes(jobs[name]))})"
+              f" before {', '.join(sorted(missing))} can refuse the release")
+    for script in REFUSING:
+        found = jobs_that(jobs, running(f"{script} "))
+        check(found, f"never runs packaging/{script}")
+        for name in sorted(found - refusers):
+            check(False, f"runs packaging/{script}, which can refuse the release, in {name},"
+                  " which writes outside the run or runs after a job that does")
+    tagged = jobs_that(jobs, running("check_tag "))
+    first = [name for name in tagged if not needs(jobs[name])]
+    check(first, "does not check the tag in a job that needs none")
+    for name in sorted(jobs_that(jobs, running("release "))):
+        check(set(first) & before(jobs, name), f"builds the release in {name} before the tag is checked")
+
+
+def check_waits(workflow):
+    """Each artifact that a job of an environment downloads is kept for as
+    long as the job may wait, and the site is deployed after each wait and
+    each run again that GitHub allows."""
+    kept = {}
+    for _, upload in upload_artifact.uploads(workflow):
+        given = upload.get("with") or {}
+        kept[given.get("name", "artifact")] = int(given.get("retention-days", 0))
+    for name, job in workflow["jobs"].items():
+        if "environment" not in job:
+            continue
+        for step in job["steps"]:
+            if using("download-artifact")(step):
+                artifact = (step.get("with") or {}).get("name")
+                check(kept.get(artifact, 0) >= artifact_runs.WAIT, f"keeps the artifact {artifact}, which {name} downloads,"
+                      f" for less than the {artifact_runs.WAIT} days that {name} may wait for its approval or be run again")
+    for failure in artifact_runs.replay(workflow):
+        check(False, failure)
+
+
+def check_queue(workflow):
+    """No run is lost in the queue: every run waits its turn, and each run
+    names at its end, whatever became of it, the tags left without a
+    release."""
+    jobs = workflow["jobs"]
+    check(workflow.get("concurrency", {}).get("queue") == "max",
+          "lets GitHub cancel a run that waits for another: its concurrency has no queue: max")
+    summing = [name for name, job in jobs.items()
+               if any(running("unreleased_tags")(step) and '>>"$GITHUB_STEP_SUMMARY"' in step.get("run", "")
+                      for step in job["steps"])]
+    check(len(summing) == 1 and jobs[summing[0]].get("if") == "always()"
+          and before(jobs, summing[0]) == set(jobs) - set(summing),
+          "does not name the tags left without a release in the summary of every run, once all its other jobs end")
 
 
 def check_artifacts(workflow, wrote):
@@ -192,12 +278,23 @@ def main(path, *artifacts):
 
     check_publishing(jobs)
     check_pointers(jobs)
+    check_refusals(jobs)
+    check_waits(workflow)
+    check_queue(workflow)
     check_artifacts(workflow, wrote)
-    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(path))))
-    failures.extend(release_wiring.failures(root))
+    # The wiring of the workflow at path, with the checkout's scripts.
+    def read(name):
+        full = path if name == release_wiring.WORKFLOW else os.path.join(ROOT, name)
+        if not os.path.isfile(full):
+            return None
+        with open(full) as file:
+            return file.read()
+    failures.extend(release_wiring.failures(ROOT, read))
     if failures:
         sys.exit("\n".join(failures))
-    print("one release at a time; signed after every build; published whole from a draft, after all but"
+    print("one release at a time, each waiting its turn, the tags left without a release named;"
+          " nothing written outside the run before all that can refuse it; the site deployed after a wait"
+          " or a run again; signed after every build; published whole from a draft, after all but"
           " what points players, Latest by version; each pointer by the releases published then;"
           f" the hidden files of {', '.join(sorted(wrote))} kept; wired as rules {', '.join(release_wiring.RULES)} say")
 
