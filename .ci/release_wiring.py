@@ -158,7 +158,7 @@ class Wiring:
 
     def default(self, job, index, name):
         step = self.jobs[job]["steps"][index]
-        if name in step.get("with", {}):
+        if name in (step.get("with") or {}):
             return step["with"][name]
         listed = self.action(job, index) or {}
         return listed.get("defaults", {}).get(name)
@@ -242,7 +242,7 @@ class Wiring:
         flags = {key: FLAG.match(str(value)).group(1) for key, value in body.get("env", {}).items()
                  if FLAG.match(str(value))}
         for index, step in enumerate(body.get("steps", [])):
-            given = {secret for _, value in self.strings([step.get("env", {}), step.get("with", {})])
+            given = {secret for _, value in self.strings([step.get("env", {}), (step.get("with") or {})])
                      for secret in SECRET.findall(value)}
             channel = given & set(flags.values())
             condition = str(step.get("if", ""))
@@ -267,7 +267,7 @@ class Wiring:
         """Whether the step works with the job's token."""
         step = self.jobs[job]["steps"][index]
         if "uses" in step:
-            given = step.get("with", {})
+            given = step.get("with") or {}
             token = given.get("github-token", given.get("token", "${{ github.token }}"))
         else:
             env = step.get("env", {})
@@ -280,7 +280,7 @@ class Wiring:
         uses = step.get("uses", "")
         if uses.startswith("actions/attest-build-provenance@"):
             scopes = {"id-token", "attestations"}
-            if str(step.get("with", {}).get("push-to-registry", "")).lower() == "true":
+            if str((step.get("with") or {}).get("push-to-registry", "")).lower() == "true":
                 scopes |= {"packages", "artifact-metadata"}
             return scopes
         if uses.startswith("actions/deploy-pages@"):
@@ -415,7 +415,7 @@ class Wiring:
             steps = body.get("steps", [])
             reading = [index for index, step in enumerate(steps) if HISTORY.search(self.runs(step))]
             checkouts = [step for step in steps if step.get("uses", "").startswith("actions/checkout@")]
-            if reading and not any(str(step.get("with", {}).get("fetch-depth")) == "0" for step in checkouts):
+            if reading and not any(str((step.get("with") or {}).get("fetch-depth")) == "0" for step in checkouts):
                 self.fail("5a", "the job reads origin/main or the tags, but checks out one commit: it needs "
                           "actions/checkout's fetch-depth: 0", job, reading[0])
             for index, step in enumerate(steps):
@@ -427,7 +427,7 @@ class Wiring:
                 if "run" in step and shell != "bash":
                     self.fail("5d", f"the step runs in {shell}, not bash, which takes pipefail", job, index, "shell")
                 uses = step.get("uses", "")
-                given = step.get("with", {})
+                given = step.get("with") or {}
                 if uses.startswith("actions/attest-build-provenance@") and "subject-digest" in given:
                     if str(given.get("push-to-registry", "")).lower() != "true":
                         self.fail("5e", "the image's attestation is not pushed to the registry beside it",
@@ -458,7 +458,7 @@ class Wiring:
                 continue
             attests = [index for index, step in enumerate(steps)
                        if step.get("uses", "").startswith("actions/attest-build-provenance@")
-                       and "subject-path" in step.get("with", {})]
+                       and "subject-path" in (step.get("with") or {})]
             if not attests or attests[0] > made[0]:
                 self.fail("6", "the release's files are uploaded without an attestation of them before", job, made[0])
                 continue
@@ -504,7 +504,7 @@ class Wiring:
         the folder."""
         step = self.jobs[job]["steps"][index]
         if "uses" in step:
-            if str(step.get("with", {}).get("path", "")).rstrip("/") == folder:
+            if str((step.get("with") or {}).get("path", "")).rstrip("/") == folder:
                 self.fail("6", f"the step puts files into {folder} after they are attested", job, index)
             return
         carried = {key for key, value in step.get("env", {}).items()
