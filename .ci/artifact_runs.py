@@ -2,13 +2,14 @@
 actions that keep them document them:
 
 - actions/upload-artifact keeps an artifact for its retention-days, by
-  default the repository's, 90 days unless changed; within one attempt it
+  default the repository's (.ci/release_settings.yml); within one attempt it
   refuses a second artifact of a name ("an artifact with this name already
   exists on the workflow run") unless it says overwrite: true, which
   deletes the first; an attempt after it adds one of the same name;
 - actions/download-artifact takes, of the artifacts of a name, the newest;
 - actions/upload-pages-artifact uploads the artifact github-pages unless
-  named otherwise, kept for 1 day unless its retention-days says more;
+  named otherwise, kept for the days that its pinned version's
+  retention-days defaults to (.ci/action_outputs.yml) unless it says more;
 - actions/deploy-pages deploys the artifact of its artifact_name, by
   default github-pages, and refuses where the run has none of that name,
   or more than one.
@@ -20,14 +21,29 @@ failed jobs", or again by "Re-run all jobs", up to the 30 days for which
 GitHub does both, and says what fails.
 """
 
+import os
 import re
+
+import yaml
 
 UPLOAD = "actions/upload-artifact@"
 DOWNLOAD = "actions/download-artifact@"
 PAGES = "actions/upload-pages-artifact@"
 DEPLOY = "actions/deploy-pages@"
-DEFAULT_RETENTION = 90
-PAGES_RETENTION = 1
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def read_yaml(name):
+    with open(os.path.join(HERE, name)) as file:
+        return yaml.safe_load(file)
+
+
+# The repository's retention, and upload-pages-artifact's default, each
+# kept in the file that the wiring rules read too.
+DEFAULT_RETENTION = read_yaml("release_settings.yml")["artifact_retention_days"]
+PAGES_RETENTION = next(int(action["defaults"]["retention-days"])
+                       for pin, action in read_yaml("action_outputs.yml").items()
+                       if pin.startswith(PAGES.rstrip("@") + " "))
 # How many days GitHub lets a job wait for its approval, and a run be run
 # again; the last of them is the day WAIT - 1 after the run began.
 WAIT = 30

@@ -213,21 +213,8 @@ def check_refusals(jobs):
 
 
 def check_waits(workflow):
-    """Each artifact that a job of an environment downloads is kept for as
-    long as the job may wait, and the site is deployed after each wait and
-    each run again that GitHub allows."""
-    kept = {}
-    for _, upload in upload_artifact.uploads(workflow):
-        given = upload.get("with") or {}
-        kept[given.get("name", "artifact")] = int(given.get("retention-days", 0))
-    for name, job in workflow["jobs"].items():
-        if "environment" not in job:
-            continue
-        for step in job["steps"]:
-            if using("download-artifact")(step):
-                artifact = (step.get("with") or {}).get("name")
-                check(kept.get(artifact, 0) >= artifact_runs.WAIT, f"keeps the artifact {artifact}, which {name} downloads,"
-                      f" for less than the {artifact_runs.WAIT} days that {name} may wait for its approval or be run again")
+    """The site is deployed after each wait and each run again that GitHub
+    allows (how long each artifact is kept is the wiring's rule 3c)."""
     for failure in artifact_runs.replay(workflow):
         check(False, failure)
 

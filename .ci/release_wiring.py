@@ -16,6 +16,8 @@ import re
 
 import yaml
 
+import artifact_runs
+
 RULES = {
     "1a": "each secret in the step that uses it",
     "1b": "each job that reads a secret names its environment",
@@ -40,7 +42,7 @@ SETTINGS = ".ci/release_settings.yml"
 ACTIONS = ".ci/action_outputs.yml"
 # The days that an approval or a re-run may wait, which every artifact of
 # a job with an approval outlives.
-LONGEST_WAIT = 30
+LONGEST_WAIT = artifact_runs.WAIT
 
 SECRET = re.compile(r"\bsecrets\.(\w+)")
 FLAG = re.compile(r"^\$\{\{\s*secrets\.(\w+)\s*!=\s*''\s*\}\}$")
@@ -351,13 +353,13 @@ class Wiring:
             if "run_attempt" in name and any(upload[0] != job for upload in met):
                 self.fail("3b", f"the artifact {name} comes from another job, whose attempt a re-run of failed jobs "
                           "does not repeat", job, index, "with", key)
-            # An upload of the job's own waits for no approval.
-            if self.environment(job) in approving:
+            # An upload of the job's own waits for no approval; a job after
+            # one that waits for its approval waits as long.
+            if any(self.environment(waiting) in approving for waiting in self.before(job) | {job}):
                 for upload_job, upload_index, _, days in met:
                     if upload_job != job and (not isinstance(days, int) or days < LONGEST_WAIT):
-                        self.fail("3c", f"the artifact {name}, which {job}, of the environment {self.environment(job)}, "
-                                  f"downloads after its approval, is kept {days} days, not {LONGEST_WAIT}",
-                                  upload_job, upload_index, "with", "retention-days")
+                        self.fail("3c", f"the artifact {name}, which {job} downloads after an approval, "
+                                  f"is kept {days} days, not {LONGEST_WAIT}", upload_job, upload_index, "with", "retention-days")
 
     # 4. Outputs.
     def written(self, job, index, output):
