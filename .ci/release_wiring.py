@@ -543,24 +543,24 @@ class Wiring:
                               job, len(steps) - 1)
 
     # The readers' copy of the settings.
-    def check_contributing(self):
-        text = self.read("CONTRIBUTING.md") or ""
-        heading = "### Setting up the repository for releases\n"
+    def check_releasing(self):
+        text = self.read("RELEASING.md") or ""
+        heading = "## Setting up the repository for releases\n"
         start = text.find(heading)
         section = re.match(r"(.*?)^#", text[start + len(heading):], re.M | re.S) if start >= 0 else None
         section = section.group(1) if section else ""
-        place = f"CONTRIBUTING.md line {text[:start].count(chr(10)) + 1}"
+        place = f"RELEASING.md line {text[:start].count(chr(10)) + 1}"
         for name, environment in self.settings["environments"].items():
             if f"Environment `{name}`" not in section:
-                self.fail("1b", f"CONTRIBUTING.md's set-up does not make the environment {name} of {SETTINGS}",
+                self.fail("1b", f"RELEASING.md's set-up does not make the environment {name} of {SETTINGS}",
                           place=place)
             for secret in environment.get("secrets", []):
                 if f"`{secret}`" not in section:
-                    self.fail("1b", f"CONTRIBUTING.md's set-up does not give {name} the secret {secret} of {SETTINGS}",
+                    self.fail("1b", f"RELEASING.md's set-up does not give {name} the secret {secret} of {SETTINGS}",
                               place=place)
         days = self.settings["artifact_retention_days"]
         if not re.search(rf"\b{days} days\b", section) or days < LONGEST_WAIT:
-            self.fail("3c", f"CONTRIBUTING.md's set-up does not keep the artifacts {days} days, "
+            self.fail("3c", f"RELEASING.md's set-up does not keep the artifacts {days} days, "
                       f"at least {LONGEST_WAIT}, as {SETTINGS} says", place=place)
 
 
@@ -575,5 +575,5 @@ def failures(root, read=None):
     wiring.check_history()
     wiring.check_attested()
     wiring.check_outcome()
-    wiring.check_contributing()
+    wiring.check_releasing()
     return wiring.failures
