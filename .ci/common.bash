@@ -2,6 +2,19 @@
 # shellcheck source=packaging/common.bash
 source packaging/common.bash
 
+# Where a step failed, for the last line of .ci/run: the file, line and
+# command, noted in the file that ci_failure_note names.  Only the step's
+# own shell notes it: there, with set -e, the first failure ends the step,
+# where one in a command substitution may not end anything.  The ERR trap
+# reaches into functions (set -E); fail notes its caller.
+note_failure() {
+    if [[ -n ${ci_failure_note:-} && $BASHPID == "$$" ]]; then
+        printf '%s:%s: %s\n' "$1" "$2" "${3//$'\n'/ }" >"$ci_failure_note"
+    fi
+}
+set -E
+trap 'note_failure "${BASH_SOURCE[0]}" "$LINENO" "$BASH_COMMAND"' ERR
+
 # shellcheck disable=SC2034 # for the steps
 # The steps build with two jobs, as CI's machines have two cores.
 jobs=2

@@ -6,9 +6,13 @@ step() {
     printf '\n== %s\n' "$*"
 }
 
-# fail words...: the words on stderr, and the end of the script.
+# fail words...: the words on stderr, and the end of the script; in CI's
+# steps, noted as where the step failed (.ci/common.bash).
 fail() {
     echo "$*" >&2
+    if declare -F note_failure >/dev/null; then
+        note_failure "${BASH_SOURCE[1]}" "${BASH_LINENO[0]}" "fail $*"
+    fi
     exit 1
 }
 
