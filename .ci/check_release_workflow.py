@@ -7,7 +7,7 @@ version; after it, only what points players at the release, each part
 once it finds again which releases are published; and every artifact
 uploaded with the hidden files that the release's scripts write into it.
 Each NAME=FOLDER is what CI's run of those scripts wrote as the artifact
-NAME.
+NAME; without one, the artifacts are not checked.
 
     /usr/bin/python3 .ci/check_release_workflow.py .github/workflows/release.yml [NAME=FOLDER...]
 """
@@ -152,12 +152,14 @@ def main(path, *artifacts):
 
     check_publishing(jobs)
     check_pointers(jobs)
-    check_artifacts(workflow, wrote)
+    # The artifacts only against what the release's scripts wrote, given.
+    if wrote:
+        check_artifacts(workflow, wrote)
     if failures:
         sys.exit("\n".join(failures))
     print("one release at a time; signed after every build; published whole from a draft, after all but"
-          " what points players, Latest by version; each pointer by the releases published then;"
-          f" the hidden files of {', '.join(sorted(wrote))} kept")
+          " what points players, Latest by version; each pointer by the releases published then"
+          + (f"; the hidden files of {', '.join(sorted(wrote))} kept" if wrote else ""))
 
 
 if __name__ == "__main__":
