@@ -16,6 +16,19 @@ fail() {
     exit 1
 }
 
+# needs_tools doing tool:package...: fails where a tool is missing, naming
+# it with the Debian package that has it, as what the script is doing
+# needs it.
+needs_tools() {
+    local doing=$1 tool
+    shift
+    for tool in "$@"; do
+        if ! command -v "${tool%%:*}" >/dev/null; then
+            fail "$doing needs ${tool%%:*} (Debian: ${tool#*:})"
+        fi
+    done
+}
+
 # machines: the Linux machines of the release, one a line, as
 # packaging/machines lists them, without its comments: Debian's
 # architecture, RPM's, the GNU triplet, the emulator ("-" where a field
