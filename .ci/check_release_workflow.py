@@ -15,7 +15,7 @@ uploaded with the hidden files that the release's scripts write into it;
 and the wiring of its secrets, permissions, artifacts, outputs, history
 and attestation, with the scripts that it calls (.ci/release_wiring.py).
 Each NAME=FOLDER is what CI's run of those scripts wrote as the artifact
-NAME.
+NAME; without one, the artifacts are not checked.
 
     /usr/bin/python3 .ci/check_release_workflow.py .github/workflows/release.yml [NAME=FOLDER...]
 """
@@ -268,7 +268,9 @@ def main(path, *artifacts):
     check_refusals(jobs)
     check_waits(workflow)
     check_queue(workflow)
-    check_artifacts(workflow, wrote)
+    # The artifacts only against what the release's scripts wrote, given.
+    if wrote:
+        check_artifacts(workflow, wrote)
     # The wiring of the workflow at path, with the checkout's scripts.
     def read(name):
         full = path if name == release_wiring.WORKFLOW else os.path.join(ROOT, name)
@@ -283,7 +285,8 @@ def main(path, *artifacts):
           " nothing written outside the run before all that can refuse it; the site deployed after a wait"
           " or a run again; signed after every build; published whole from a draft, after all but"
           " what points players, Latest by version; each pointer by the releases published then;"
-          f" the hidden files of {', '.join(sorted(wrote))} kept; wired as rules {', '.join(release_wiring.RULES)} say")
+          + (f" the hidden files of {', '.join(sorted(wrote))} kept;" if wrote else "")
+          + f" wired as rules {', '.join(release_wiring.RULES)} say")
 
 
 if __name__ == "__main__":

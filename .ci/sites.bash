@@ -136,6 +136,18 @@ live_date() {
     bash "$work/project/packaging/live_date" "$work/published" "$url"
 }
 
+# dated_after site live: fails unless the site's repository is dated after
+# live, the live site's Date in seconds: apt takes an InRelease that is not
+# newer than its own, with other files, for a mirror caught in its sync,
+# and refuses it ("File has unexpected size").
+dated_after() {
+    local dated
+    dated=$(date -d "$(sed -n 's/^Date: //p' "$work/$1/apt/dists/stable/InRelease")" +%s)
+    if ((dated <= $2)); then
+        fail "the repository $1 is dated $(date -u -d "@$dated"), not after the live one, of $(date -u -d "@$2"), which apt would refuse as a mirror in its sync"
+    fi
+}
+
 # make_sites: in $work, the sites that the clients are shown: first, of
 # the release; both, of both versions, as a release tagged on a commit a
 # day older than the first's makes it, with the first site live;
@@ -149,6 +161,7 @@ make_sites() {
     live=$(live_date)
     SOURCE_DATE_EPOCH=$((live - 86400)) MATCHSTICKS_LIVE_DATE=$live \
         repositories "$project_key" project "$work/both" "$released" "$next_released"
+    dated_after both "$live"
     repositories "$other_key" unchecked "$work/other-key" "$released" >/dev/null
     # A byte near the end of each of the release's packages.
     cp -a "$work/first" "$work/changed"

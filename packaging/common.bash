@@ -6,10 +6,27 @@ step() {
     printf '\n== %s\n' "$*"
 }
 
-# fail words...: the words on stderr, and the end of the script.
+# fail words...: the words on stderr, and the end of the script; in CI's
+# steps, noted as where the step failed (.ci/common.bash).
 fail() {
     echo "$*" >&2
+    if declare -F note_failure >/dev/null; then
+        note_failure "${BASH_SOURCE[1]}" "${BASH_LINENO[0]}" "fail $*"
+    fi
     exit 1
+}
+
+# needs_tools doing tool:package...: fails where a tool is missing, naming
+# it with the Debian package that has it, as what the script is doing
+# needs it.
+needs_tools() {
+    local doing=$1 tool
+    shift
+    for tool in "$@"; do
+        if ! command -v "${tool%%:*}" >/dev/null; then
+            fail "$doing needs ${tool%%:*} (Debian: ${tool#*:})"
+        fi
+    done
 }
 
 # machines: the Linux machines of the release, one a line, as
