@@ -117,4 +117,42 @@ async function expect_game_over(page) {
         `the page settled with the game not over; the screen:\n${await read_screen(page)}`);
 }
 
-module.exports = { read_screen, expect_screen, settled_game_over, expect_game_over };
+// How long a page that has loaded and settled may still take to register
+// its service worker: the page registers it once its first text is shown.
+const worker_moment = 1000;
+
+// In the page: whether it has a service worker registered, and whether it
+// has loaded and settled.
+async function look_at_worker() {
+    return {
+        registered: await navigator.serviceWorker?.getRegistration() !== undefined,
+        settled: document.readyState === 'complete'
+            && document.querySelector('#terminal [role="log"]')?.getAttribute('aria-busy') !== 'true',
+    };
+}
+
+// Waits until the page has registered its service worker, and fails as
+// soon as the page has loaded and settled, and stayed so for a moment,
+// without registering one, where navigator.serviceWorker.ready would wait
+// for ever.
+async function expect_worker_registered(page) {
+    const deadline = Date.now() + patience;
+    let settled_since = null;
+    for (;;) {
+        const { registered, settled } = await page.evaluate(look_at_worker);
+        if (registered) {
+            return;
+        }
+        settled_since = settled ? settled_since ?? Date.now() : null;
+        if (settled_since !== null && Date.now() - settled_since > worker_moment) {
+            assert.fail('the page loaded and settled without registering a service worker (web/page.js registers '
+                + `it once the first text is shown); the screen:\n${await read_screen(page)}`);
+        }
+        if (Date.now() > deadline) {
+            assert.fail(`the page neither registered a service worker nor settled in ${patience / 1000} s`);
+        }
+        await pause(20);
+    }
+}
+
+module.exports = { read_screen, expect_screen, settled_game_over, expect_game_over, expect_worker_registered };

@@ -11,7 +11,8 @@ const { after, before, describe, test } = require('node:test');
 const { pathToFileURL } = require('node:url');
 const { case_patience, cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
-const { read_screen, expect_screen, settled_game_over, expect_game_over } = require('./game_screen.js');
+const { read_screen, expect_screen, settled_game_over, expect_game_over, expect_worker_registered } =
+    require('./game_screen.js');
 const { banner, prompt, take, invalid, win, transcript, turns } = require('./documented_game.js');
 
 const spaces = (count) => ' '.repeat(count);
@@ -456,6 +457,7 @@ describe(`on a desktop, in ${engine}`, () => {
             const page = await open_game();
             // The worker keeps the site once it is up, having fetched it
             // whole; after that, a game costs no request.
+            await expect_worker_registered(page);
             assert.equal(await page.evaluate(() => navigator.serviceWorker.ready.then(() => true)), true,
                 'the page\'s service worker is up');
             const requested = server.requests.length;
