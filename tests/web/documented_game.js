@@ -14,6 +14,10 @@
 //   transcript      the documented game as the screen shows it at the end
 //   turns           each line that the player typed, with its line break,
 //                   and the screen up to the next prompt, or to the end
+//   source(expected, at)
+//                   where the text that expected, written with these texts,
+//                   holds at its character at is kept: 'tests/documented_game.txt:5:
+//                   ' and that line, or null where no text of the game is there
 
 const fs = require('node:fs');
 const path = require('node:path');
@@ -64,7 +68,32 @@ function read_documented_game() {
         screen: transcript.slice(0, typed_values[turn + 1]?.at ?? transcript.length),
     }));
 
+    // Each text with the line that it stands on, as a pattern of the
+    // screen, its count as any number.
+    const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    const sources = [
+        [1, escape(`${lines[0]}\n`)],
+        [2, escape(`${lines[1]}\n`)],
+        [3, `${escape(count[1])}\\d+\n`],
+        [4, escape(prompt_end)],
+        [5, `${escape(take[0])}\\d+${escape(take[1])}\n`],
+        [8, escape(`${lines[7]}\n`)],
+        [lines.length, escape(`${lines.at(-1)}\n`)],
+    ].map(([line, pattern]) => ({ line, pattern: new RegExp(pattern, 'y') }));
+    const source = (expected, at) => {
+        for (let start = 0; start <= at; start += 1) {
+            for (const { line, pattern } of sources) {
+                pattern.lastIndex = start;
+                if (pattern.test(expected) && at < pattern.lastIndex) {
+                    return `${path.relative(path.join(__dirname, '..', '..'), file)}:${line}: ${lines[line - 1]}`;
+                }
+            }
+        }
+        return null;
+    };
+
     return {
+        source,
         banner: `${lines[0]}\n${lines[1]}\n`,
         prompt: (number) => `${count[1]}${number}\n${prompt_end}`,
         prompt_end,

@@ -7,6 +7,7 @@
 
 const assert = require('node:assert/strict');
 const { patience, pause } = require('./browsers.js');
+const { source } = require('./documented_game.js');
 
 // The status once the game has ended, a text of the page's own.
 const game_over_status = 'The game is over.';
@@ -46,7 +47,15 @@ function read_screen(page) {
     return page.evaluate(look_at_screen, 0).then(({ text }) => text);
 }
 
-// Where shown first differs from expected: its line in each.
+// Where the text that expected holds at its character at is kept: the line
+// of the documented game, or the test, which wrote it itself.
+function expected_from(expected, at) {
+    const line = source(expected, at);
+    return line ? `expected ${line}` : 'expected what the test writes itself, not a text of the documented game';
+}
+
+// Where shown first differs from expected: its line in each, and where
+// what was expected is kept.
 function first_difference(shown, expected) {
     let at = 0;
     while (at < shown.length && shown[at] === expected[at]) {
@@ -55,7 +64,7 @@ function first_difference(shown, expected) {
     const start = shown.lastIndexOf('\n', at - 1) + 1;
     const line_of = (text) => JSON.stringify(text.slice(start, text.indexOf('\n', at) + 1 || text.length));
     return `at character ${at}, line ${shown.slice(0, at).split('\n').length}: shown ${line_of(shown)}, expected ${
-        line_of(expected)}`;
+        line_of(expected)}; ${expected_from(expected, at)}`;
 }
 
 // Waits until the screen shows expected, or with end until it ends as
@@ -75,8 +84,8 @@ async function expect_screen(page, expected, { end = false } = {}) {
         }
         if (!busy) {
             assert.fail(`the page settled without all that it should show, ${
-                whole ? `which goes on with ${JSON.stringify(expected.slice(text.length, text.length + 80))}` : ''}; ${
-                shown}`);
+                whole ? `which goes on with ${JSON.stringify(expected.slice(text.length, text.length + 80))}; ${
+                    expected_from(expected, text.length)}` : ''}; ${shown}`);
         }
         if (Date.now() > deadline) {
             assert.fail(`the page neither showed all nor settled in ${patience / 1000} s; ${shown}`);
