@@ -160,9 +160,9 @@ inline std::string first_difference(std::string_view expected, std::string_view 
                (rest.find('\n') == std::string_view::npos ? " (the end)" : "");
     };
     const auto line = std::count(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(start), '\n') + 1;
-    return "the output differs from what was expected at its line " + std::to_string(line) + ":\n  expected: " +
-           line_of(expected) + "\n  written:  " + line_of(written) + "\n" + source_of_difference(expected, written) +
-           "\n";
+    return "the output differs from what was expected at its line " + std::to_string(line) +
+           ":\n  expected: " + line_of(expected) + "\n  written:  " + line_of(written) + "\n" +
+           source_of_difference(expected, written) + "\n";
 }
 
 #endif
