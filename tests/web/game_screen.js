@@ -109,7 +109,8 @@ async function settled_game_over(page) {
     for (;;) {
         const { busy, over, status } = await page.evaluate(look_at_end);
         if (!busy) {
-            assert.equal(status, over ? game_over_status : '');
+            assert.equal(status, over ? game_over_status : '',
+                'the page\'s status, whose text at the end is kept in tests/web/game_screen.js');
             return over;
         }
         if (Date.now() > deadline) {
