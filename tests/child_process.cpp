@@ -1,5 +1,6 @@
 #include "child_process.h"
 #include "console_posix_timeout.h"
+#include "game_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -386,6 +387,7 @@ std::string difference(std::string_view expected, std::string_view shown)
     message += "  expected: " + visible(line_from(expected, line_start)) + "\n";
     message += "  shown:    " + visible(line_from(shown, line_start)) + "\n";
     message += "            " + std::string(visible(expected.substr(line_start, at - line_start)).size(), ' ') + "^\n";
+    message += source_of_difference(expected, shown) + "\n";
     message += "all that was expected:\n" + visible_lines(expected);
     message += "all that was shown:\n" + visible_lines(shown);
     return message;

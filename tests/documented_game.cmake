@@ -53,10 +53,20 @@ endfunction()
 #   documented_game_input        the typed values, each with a line break;
 #   documented_game_output       the game through a pipe: the text without
 #                                the typed values and their line breaks;
-#   documented_game_text         the whole text, as at a terminal.
+#   documented_game_text         the whole text, as at a terminal;
+#   documented_banner_line, documented_prompt_line, documented_take_line,
+#   documented_invalid_line, documented_wins_line
+#                                the line that each text stands on, the
+#                                first of two for the banner and the prompt,
+#                                so that a failure names where it expected.
 # Each text is a C++ string literal.  It fails when the file does not have
 # that shape.
 function(documented_game_texts file)
+    # Where each text stands.
+    set(banner_line 1)
+    set(prompt_line 3)
+    set(take_line 5)
+    set(invalid_line 8)
     file(READ ${file} text)
     # A checkout may have given the file Windows' line breaks.
     string(REPLACE "\r" "" text "${text}")
@@ -83,27 +93,34 @@ function(documented_game_texts file)
                             "with a take between them, a message for an invalid value, and the win at the end.")
     endif()
 
-    split_end("${line_3}" "[0-9]+" prompt_before number)
+    set(line "${line_${prompt_line}}")
+    split_end("${line}" "[0-9]+" prompt_before number)
     if(number STREQUAL "")
-        message(FATAL_ERROR "${file}: line 3, a prompt's first line, does not end with a count: ${line_3}")
+        message(FATAL_ERROR "${file}: line ${prompt_line}, a prompt's first line, does not end with a count: ${line}")
     endif()
-    split_end("${line_4}" "[+-]?[0-9]+" prompt_end typed)
+    math(EXPR prompt_end_line "${prompt_line} + 1")
+    set(line "${line_${prompt_end_line}}")
+    split_end("${line}" "[+-]?[0-9]+" prompt_end typed)
     if(typed STREQUAL "")
-        message(FATAL_ERROR "${file}: line 4, a prompt's second line, does not end with a typed value: ${line_4}")
+        message(FATAL_ERROR "${file}: line ${prompt_end_line}, a prompt's second line, does not end with a typed "
+                            "value: ${line}")
     endif()
     if(prompt_end STREQUAL "")
-        message(FATAL_ERROR "${file}: line 4 is a typed value alone, with no prompt before it: ${line_4}")
+        message(FATAL_ERROR "${file}: line ${prompt_end_line} is a typed value alone, with no prompt before it: "
+                            "${line}")
     endif()
-    string(REGEX MATCHALL "[0-9]+" numbers "${line_5}")
+    set(line "${line_${take_line}}")
+    string(REGEX MATCHALL "[0-9]+" numbers "${line}")
     list(LENGTH numbers number_count)
     if(NOT number_count EQUAL 1)
-        message(FATAL_ERROR "${file}: line 5, the computer's take, has ${number_count} numbers, not one: ${line_5}")
+        message(FATAL_ERROR "${file}: line ${take_line}, the computer's take, has ${number_count} numbers, not one: "
+                            "${line}")
     endif()
-    string(FIND "${line_5}" "${numbers}" take_at)
-    string(SUBSTRING "${line_5}" 0 ${take_at} take_before)
+    string(FIND "${line}" "${numbers}" take_at)
+    string(SUBSTRING "${line}" 0 ${take_at} take_before)
     string(LENGTH "${numbers}" number_length)
     math(EXPR after "${take_at} + ${number_length}")
-    string(SUBSTRING "${line_5}" ${after} -1 take_after)
+    string(SUBSTRING "${line}" ${after} -1 take_after)
 
     # The typed values, and what is shown around them.
     set(shown "")
@@ -143,18 +160,23 @@ function(documented_game_texts file)
     foreach(number RANGE 1 ${count})
         string(APPEND whole "${line_${number}}\n")
     endforeach()
-    cxx_string_literal(documented_banner "${line_1}\n${line_2}\n")
+    math(EXPR banner_end_line "${banner_line} + 1")
+    cxx_string_literal(documented_banner "${line_${banner_line}}\n${line_${banner_end_line}}\n")
     cxx_string_literal(documented_prompt_before "${prompt_before}")
     cxx_string_literal(documented_prompt_after "\n${prompt_end}")
     cxx_string_literal(documented_take_before "${take_before}")
     cxx_string_literal(documented_take_after "${take_after}\n")
-    cxx_string_literal(documented_invalid "${line_8}\n")
+    cxx_string_literal(documented_invalid "${line_${invalid_line}}\n")
     cxx_string_literal(documented_wins "${line_${count}}\n")
     cxx_string_literal(documented_game_input "${input}")
     cxx_string_literal(documented_game_output "${output}")
     cxx_string_literal(documented_game_text "${whole}")
     foreach(name IN ITEMS banner prompt_before prompt_after take_before take_after invalid wins)
         set(documented_${name} "${documented_${name}}" PARENT_SCOPE)
+    endforeach()
+    set(wins_line ${count})
+    foreach(name IN ITEMS banner prompt take invalid wins)
+        set(documented_${name}_line ${${name}_line} PARENT_SCOPE)
     endforeach()
     foreach(name IN ITEMS input output text)
         set(documented_game_${name} "${documented_game_${name}}" PARENT_SCOPE)
@@ -174,6 +196,7 @@ function(documented_game_header)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
     documented_game_texts(${file})
     set(directory ${PROJECT_BINARY_DIR}/documented_game)
+    file(RELATIVE_PATH documented_game_file ${PROJECT_SOURCE_DIR} ${file})
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/documented_game.h.in ${directory}/documented_game.h @ONLY)
     add_library(documented_game INTERFACE)
     target_include_directories(documented_game INTERFACE ${directory})
@@ -189,4 +212,6 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     endforeach()
     message("typed=${documented_typed}")
     message("shown=${documented_shown}")
+    message("lines=banner ${documented_banner_line}, prompt ${documented_prompt_line}, take ${documented_take_line}, "
+            "invalid ${documented_invalid_line}, wins ${documented_wins_line}")
 endif()

@@ -23,8 +23,8 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
 # A game in other words, with Windows' line breaks and an empty line at the
-# end, whose texts hold what C++ and CMake's lists take apart: quotes, a
-# backslash, semicolons and brackets.
+# end, which is not the win's line, whose texts hold what C++ and CMake's
+# lists take apart: quotes, a backslash, semicolons and brackets.
 set(game [=[Sticks "game"
 Take 1; to 4\
 Left: 21
@@ -52,6 +52,7 @@ output="Sticks \"game\"\nTake 1; to 4\\\nLeft: 21\nYour take? I take 4 [sticks\n
 text="Sticks \"game\"\nTake 1; to 4\\\nLeft: 21\nYour take? 1\nI take 4 [sticks\nLeft: 16\nYour take? -3\nNo; such take ]\nLeft: 16\nYour take? +2\nI take 3 [sticks\nI win\n"
 typed="1", "-3", "+2"
 shown="Sticks \"game\"\nTake 1; to 4\\\nLeft: 21\nYour take? ", "\nI take 4 [sticks\nLeft: 16\nYour take? ", "\nNo; such take ]\nLeft: 16\nYour take? ", "\nI take 3 [sticks\nI win\n"
+lines=banner 1, prompt 3, take 5, invalid 8, wins 12
 ]=])
 texts(result output "${game}")
 if(NOT result EQUAL 0 OR NOT output STREQUAL expected)

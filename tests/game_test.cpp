@@ -24,13 +24,24 @@ played play(const std::string& input)
     return {out.str(), end};
 }
 
+// Whether the game wrote exactly expected; if not, where it differs, in a
+// few lines.
+testing::AssertionResult wrote_exactly(const std::string& written, const std::string& expected)
+{
+    const std::string difference = first_difference(expected, written);
+    if (difference.empty()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << difference;
+}
+
 class dialogue : public testing::TestWithParam<dialogue_case> {};
 
 TEST_P(dialogue, writes_exactly_the_expected_output)
 {
     const dialogue_case& expected = GetParam();
     const played game = play(expected.input);
-    EXPECT_EQ(game.output, expected.output);
+    EXPECT_TRUE(wrote_exactly(game.output, expected.output));
     EXPECT_EQ(game.end, expected.end);
 }
 
@@ -56,8 +67,12 @@ TEST(play_game, every_run_of_valid_takes_ends_in_the_computers_win)
         }
         output += wins;
         const played game = play(input);
-        EXPECT_EQ(game.output, output) << "input " << input;
+        EXPECT_TRUE(wrote_exactly(game.output, output)) << "input " << input;
         EXPECT_EQ(game.end, game_end::computer_won) << "input " << input;
+        // Where one run fails the others fail alike; it says all.
+        if (HasFailure()) {
+            return;
+        }
     }
 }
 
@@ -115,7 +130,7 @@ TEST_P(output_that_fails, stops_the_game_before_it_reads_again)
     output_with_room output(expected.room);
     std::ostream out(&output);
     EXPECT_EQ(play_game(in, out), game_end::output_failed);
-    EXPECT_EQ(output.written(), expected.output.substr(0, expected.room));
+    EXPECT_TRUE(wrote_exactly(output.written(), expected.output.substr(0, expected.room)));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected.input_left_unread);
 }
 

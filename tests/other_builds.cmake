@@ -150,6 +150,7 @@ else()
     skip_tests(web_line_discipline "Node (Debian: nodejs)")
     skip_tests(web_read_slices "Node (Debian: nodejs)")
 endif()
+set_tests_properties(web_line_discipline web_read_slices PROPERTIES LABELS unit)
 if(EMCC_PROGRAM)
     get_filename_component(emcc_directory ${EMCC_PROGRAM} DIRECTORY)
     find_file(EMSCRIPTEN_TOOLCHAIN Emscripten.cmake
@@ -205,9 +206,14 @@ if(EMSCRIPTEN_TOOLCHAIN AND RSVG_CONVERT_PROGRAM AND CHROMIUM_PROGRAM AND NODE_P
         COMMAND ${npm_tools} run ${web_tools} ${web_tools}/node_modules/.bin/eslint
                 --config ${web_tools}/eslint.config.mjs --max-warnings 0 web tests/web bench
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    # Every page of the site, as the site's build lists its files.
+    include(${web_sources}/page_files.cmake)
+    set(site_pages ${page_files})
+    list(FILTER site_pages INCLUDE REGEX "[.]html$")
+    list(TRANSFORM site_pages PREPEND ${web_sources}/)
     add_test(NAME web_html_validate
         COMMAND ${npm_tools} run ${web_tools} ${web_tools}/node_modules/.bin/html-validate
-                --config ${web_sources}/.htmlvalidate.json ${web_sources}/index.html ${web_sources}/install.html)
+                --config ${web_sources}/.htmlvalidate.json ${site_pages})
     set_tests_properties(web_eslint web_html_validate PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
     # What the page costs, printed: not a test, as the time depends on the
     # machine.  cmake --build build --target web_page_benchmark

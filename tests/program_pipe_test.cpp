@@ -175,7 +175,8 @@ TEST_P(game_through_pipes, writes_the_exact_output_and_exit_status)
     const pipe_case& expected = GetParam();
     const run_result run = run_through_pipes(expected.input, expected.arguments);
     ASSERT_TRUE(run.status.has_value()) << "the game did not end; it wrote:\n" << run.output;
-    EXPECT_EQ(run.output, with_line_break(expected.output, game_line_break));
+    const std::string expected_output = with_line_break(expected.output, game_line_break);
+    EXPECT_EQ(run.output, expected_output) << source_of_difference(expected_output, run.output);
     EXPECT_EQ(run.errors, "");
     ASSERT_TRUE(WIFEXITED(*run.status)) << "wait status " << *run.status;
     EXPECT_EQ(WEXITSTATUS(*run.status), expected.exit_status);

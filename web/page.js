@@ -103,9 +103,11 @@ const log = console_log();
 
 // The log is busy, as a screen reader and the page's tests read it, until
 // the game is settled: it waits for a line or a key, or has ended, all that
-// it wrote is shown, and nothing typed waits for it.  The page starts busy,
-// until the game's first read.
+// it wrote is shown, and nothing typed waits for it.  It is busy from here,
+// until the game's first read; a page whose script does not run, where the
+// game cannot start, is never busy.
 let settled = false;
+log_element.setAttribute('aria-busy', 'true');
 function show_settled() {
     const now = discipline.idle && batch.all_shown;
     if (now !== settled) {

@@ -14,11 +14,19 @@
 //   transcript      the documented game as the screen shows it at the end
 //   turns           each line that the player typed, with its line break,
 //                   and the screen up to the next prompt, or to the end
+//   source(expected, at)
+//                   where the text that expected, written with these texts,
+//                   holds at its character at is kept: 'tests/documented_game.txt:5:
+//                   ' and that line, or null where no text of the game is there
 
 const fs = require('node:fs');
 const path = require('node:path');
 
 const file = path.join(__dirname, '..', 'documented_game.txt');
+
+// The line that each text stands on, the first of two for the banner and
+// the prompt.
+const at_line = { banner: 1, prompt: 3, take: 5, invalid: 8 };
 
 function shape_error(what) {
     return new Error(`${file}: ${what}`);
@@ -32,21 +40,26 @@ function read_documented_game() {
     if (lines.length < 8) {
         throw shape_error(`${lines.length} lines, not the 8 at least of a banner, two prompts and a rejection`);
     }
-    const count = lines[2].match(/^(.*?)\d+$/);
+    const line_at = (number) => lines[number - 1];
+    const count = line_at(at_line.prompt).match(/^(.*?)\d+$/);
     if (!count) {
-        throw shape_error(`line 3 does not end in the count: ${JSON.stringify(lines[2])}`);
+        throw shape_error(`line ${at_line.prompt} does not end in the count: ${JSON.stringify(line_at(at_line.prompt))}`);
     }
-    const typed = lines[3].match(/^(.*?)[+-]?\d+$/);
+    const typed = line_at(at_line.prompt + 1).match(/^(.*?)[+-]?\d+$/);
     if (!typed) {
-        throw shape_error(`line 4 does not end in what the player typed: ${JSON.stringify(lines[3])}`);
+        throw shape_error(`line ${at_line.prompt + 1} does not end in what the player typed: ${
+            JSON.stringify(line_at(at_line.prompt + 1))}`);
     }
-    const take = lines[4].split(/\d+/);
+    const take = line_at(at_line.take).split(/\d+/);
     if (take.length !== 2) {
-        throw shape_error(`line 5 has ${take.length - 1} numbers, not the one of a take: ${JSON.stringify(lines[4])}`);
+        throw shape_error(`line ${at_line.take} has ${take.length - 1} numbers, not the one of a take: ${
+            JSON.stringify(line_at(at_line.take))}`);
     }
     const prompt_end = typed[1];
-    if (!lines[6].startsWith(prompt_end)) {
-        throw shape_error(`line 7 is not the second prompt's second line: ${JSON.stringify(lines[6])}`);
+    // The second prompt's second line, before the rejection.
+    if (!line_at(at_line.invalid - 1).startsWith(prompt_end)) {
+        throw shape_error(`line ${at_line.invalid - 1} is not the second prompt's second line: ${
+            JSON.stringify(line_at(at_line.invalid - 1))}`);
     }
     const transcript = lines.map((line) => `${line}\n`).join('');
 
@@ -64,12 +77,37 @@ function read_documented_game() {
         screen: transcript.slice(0, typed_values[turn + 1]?.at ?? transcript.length),
     }));
 
+    // Each text with the line that it stands on, as a pattern of the
+    // screen, its count as any number.
+    const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    const sources = [
+        [at_line.banner, escape(`${line_at(at_line.banner)}\n`)],
+        [at_line.banner + 1, escape(`${line_at(at_line.banner + 1)}\n`)],
+        [at_line.prompt, `${escape(count[1])}\\d+\n`],
+        [at_line.prompt + 1, escape(prompt_end)],
+        [at_line.take, `${escape(take[0])}\\d+${escape(take[1])}\n`],
+        [at_line.invalid, escape(`${line_at(at_line.invalid)}\n`)],
+        [lines.length, escape(`${lines.at(-1)}\n`)],
+    ].map(([number, pattern]) => ({ number, pattern: new RegExp(pattern, 'y') }));
+    const source = (expected, at) => {
+        for (let start = 0; start <= at; start += 1) {
+            for (const { number, pattern } of sources) {
+                pattern.lastIndex = start;
+                if (pattern.test(expected) && at < pattern.lastIndex) {
+                    return `${path.relative(path.join(__dirname, '..', '..'), file)}:${number}: ${line_at(number)}`;
+                }
+            }
+        }
+        return null;
+    };
+
     return {
-        banner: `${lines[0]}\n${lines[1]}\n`,
+        source,
+        banner: `${line_at(at_line.banner)}\n${line_at(at_line.banner + 1)}\n`,
         prompt: (number) => `${count[1]}${number}\n${prompt_end}`,
         prompt_end,
         take: (number) => `${take.join(String(number))}\n`,
-        invalid: `${lines[7]}\n`,
+        invalid: `${line_at(at_line.invalid)}\n`,
         win: `${lines.at(-1)}\n`,
         transcript,
         turns,

@@ -7,6 +7,7 @@
 
 const assert = require('node:assert/strict');
 const { patience, pause } = require('./browsers.js');
+const { source } = require('./documented_game.js');
 
 // The status once the game has ended, a text of the page's own.
 const game_over_status = 'The game is over.';
@@ -46,7 +47,15 @@ function read_screen(page) {
     return page.evaluate(look_at_screen, 0).then(({ text }) => text);
 }
 
-// Where shown first differs from expected: its line in each.
+// Where the text that expected holds at its character at is kept: the line
+// of the documented game, or the test, which wrote it itself.
+function expected_from(expected, at) {
+    const line = source(expected, at);
+    return line ? `expected ${line}` : 'expected what the test writes itself, not a text of the documented game';
+}
+
+// Where shown first differs from expected: its line in each, and where
+// what was expected is kept.
 function first_difference(shown, expected) {
     let at = 0;
     while (at < shown.length && shown[at] === expected[at]) {
@@ -55,7 +64,7 @@ function first_difference(shown, expected) {
     const start = shown.lastIndexOf('\n', at - 1) + 1;
     const line_of = (text) => JSON.stringify(text.slice(start, text.indexOf('\n', at) + 1 || text.length));
     return `at character ${at}, line ${shown.slice(0, at).split('\n').length}: shown ${line_of(shown)}, expected ${
-        line_of(expected)}`;
+        line_of(expected)}; ${expected_from(expected, at)}`;
 }
 
 // Waits until the screen shows expected, or with end until it ends as
@@ -75,8 +84,8 @@ async function expect_screen(page, expected, { end = false } = {}) {
         }
         if (!busy) {
             assert.fail(`the page settled without all that it should show, ${
-                whole ? `which goes on with ${JSON.stringify(expected.slice(text.length, text.length + 80))}` : ''}; ${
-                shown}`);
+                whole ? `which goes on with ${JSON.stringify(expected.slice(text.length, text.length + 80))}; ${
+                    expected_from(expected, text.length)}` : ''}; ${shown}`);
         }
         if (Date.now() > deadline) {
             assert.fail(`the page neither showed all nor settled in ${patience / 1000} s; ${shown}`);
@@ -100,7 +109,8 @@ async function settled_game_over(page) {
     for (;;) {
         const { busy, over, status } = await page.evaluate(look_at_end);
         if (!busy) {
-            assert.equal(status, over ? game_over_status : '');
+            assert.equal(status, over ? game_over_status : '',
+                'the page\'s status, whose text at the end is kept in tests/web/game_screen.js');
             return over;
         }
         if (Date.now() > deadline) {
@@ -117,4 +127,42 @@ async function expect_game_over(page) {
         `the page settled with the game not over; the screen:\n${await read_screen(page)}`);
 }
 
-module.exports = { read_screen, expect_screen, settled_game_over, expect_game_over };
+// How long a page that has loaded and settled may still take to register
+// its service worker: the page registers it once its first text is shown.
+const worker_moment = 1000;
+
+// In the page: whether it has a service worker registered, and whether it
+// has loaded and settled.
+async function look_at_worker() {
+    return {
+        registered: await navigator.serviceWorker?.getRegistration() !== undefined,
+        settled: document.readyState === 'complete'
+            && document.querySelector('#terminal [role="log"]')?.getAttribute('aria-busy') !== 'true',
+    };
+}
+
+// Waits until the page has registered its service worker, and fails as
+// soon as the page has loaded and settled, and stayed so for a moment,
+// without registering one, where navigator.serviceWorker.ready would wait
+// for ever.
+async function expect_worker_registered(page) {
+    const deadline = Date.now() + patience;
+    let settled_since = null;
+    for (;;) {
+        const { registered, settled } = await page.evaluate(look_at_worker);
+        if (registered) {
+            return;
+        }
+        settled_since = settled ? settled_since ?? Date.now() : null;
+        if (settled_since !== null && Date.now() - settled_since > worker_moment) {
+            assert.fail('the page loaded and settled without registering a service worker (web/page.js registers '
+                + `it once the first text is shown); the screen:\n${await read_screen(page)}`);
+        }
+        if (Date.now() > deadline) {
+            assert.fail(`the page neither registered a service worker nor settled in ${patience / 1000} s`);
+        }
+        await pause(20);
+    }
+}
+
+module.exports = { read_screen, expect_screen, settled_game_over, expect_game_over, expect_worker_registered };

@@ -4,12 +4,15 @@
 // browsers.js); what an engine cannot do is skipped there, with the reason.
 
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const { pathToFileURL } = require('node:url');
 const { case_patience, cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
-const { read_screen, expect_screen, settled_game_over, expect_game_over } = require('./game_screen.js');
+const { read_screen, expect_screen, settled_game_over, expect_game_over, expect_worker_registered } =
+    require('./game_screen.js');
 const { banner, prompt, take, invalid, win, transcript, turns } = require('./documented_game.js');
 
 const spaces = (count) => ' '.repeat(count);
@@ -454,6 +457,7 @@ describe(`on a desktop, in ${engine}`, () => {
             const page = await open_game();
             // The worker keeps the site once it is up, having fetched it
             // whole; after that, a game costs no request.
+            await expect_worker_registered(page);
             assert.equal(await page.evaluate(() => navigator.serviceWorker.ready.then(() => true)), true,
                 'the page\'s service worker is up');
             const requested = server.requests.length;
@@ -592,7 +596,8 @@ describe(`on a phone, in ${engine}`, { skip: cannot.phone ?? false }, () => {
 // it shows (the screen reader's case above reads every text shown).
 describe(`where it cannot play, in ${engine}`, () => {
     // The parts of the page shown, of the console's, the keys', the end's
-    // and the reasons', with the reason's text and its links.
+    // and the reasons', with the reason's text and its links, and every
+    // element still marked busy, which nothing will settle.
     const shown = (page) => page.evaluate(() => {
         const reasons = [...document.querySelectorAll('.reason')].filter((reason) => reason.checkVisibility());
         return {
@@ -600,6 +605,7 @@ describe(`where it cannot play, in ${engine}`, () => {
             reasons: reasons.map((reason) => reason.id || 'no-script'),
             text: reasons.map((reason) => reason.textContent.replace(/\s+/g, ' ')).join(''),
             links: reasons.flatMap((reason) => [...reason.querySelectorAll('a')].map((link) => link.href)),
+            busy: [...document.querySelectorAll('[aria-busy="true"]')].map((element) => element.outerHTML.slice(0, 40)),
         };
     });
     const phone = !cannot.phone;
@@ -609,9 +615,9 @@ describe(`where it cannot play, in ${engine}`, () => {
         const page = await browser.open({ phone });
         const index = path.join(path.resolve(process.env.MATCHSTICKS_SITE), 'index.html');
         await page.goto(pathToFileURL(index).href);
-        // Either says why, or the game settles.
+        // Either says why, or the game writes.
         await page.wait_for(() => document.getElementById('from-file').checkVisibility()
-            || document.querySelector('#terminal [role="log"]').getAttribute('aria-busy') !== 'true');
+            || document.querySelector('#terminal [role="log"]').textContent !== '');
         const seen = await shown(page);
         if (seen.reasons.length === 0) {
             t.diagnostic(`${engine} plays from a file`);
@@ -619,6 +625,7 @@ describe(`where it cannot play, in ${engine}`, () => {
         } else {
             assert.deepEqual(seen.parts, [], 'the reason takes the place of the console, the keys and the end');
             assert.deepEqual(seen.reasons, ['from-file']);
+            assert.deepEqual(seen.busy, [], 'nothing stays busy');
             assert.match(seen.text,
                 /from a file.*any web server.*python3 -m http\.server.*http:\/\/localhost:8000\/; or play at https:\/\//);
             assert.equal(seen.links.length, 1);
@@ -631,7 +638,7 @@ describe(`where it cannot play, in ${engine}`, () => {
         async () => {
             const page = await browser.open({ phone, scripts: false });
             await page.goto(server.url);
-            assert.deepEqual(await shown(page), { parts: [], reasons: ['no-script'], links: [],
+            assert.deepEqual(await shown(page), { parts: [], reasons: ['no-script'], links: [], busy: [],
                 text: 'The game is a script, and scripts are off in this browser: allow them for this page to play.' });
             await page.close();
         });
@@ -642,10 +649,35 @@ describe(`where it cannot play, in ${engine}`, () => {
             await page.cdp('Page.enable');
             await page.cdp('Page.addScriptToEvaluateOnNewDocument', { source: 'delete globalThis.WebAssembly;' });
             await page.goto(server.url);
+            // The page's own script runs too, and gives up.
+            await page.wait_for(() => document.getElementById('status').textContent !== '');
             const seen = await shown(page);
             assert.deepEqual(seen.parts, []);
             assert.deepEqual(seen.reasons, ['old-browser']);
             assert.match(seen.text, /needs JavaScript modules and WebAssembly: open the page in a current browser/);
+            assert.deepEqual(seen.busy, [], 'nothing stays busy');
             await page.close();
+        });
+
+    // As where a deploy lost the game's WebAssembly: the page says so, and
+    // nothing waits for a game that never comes.
+    test('where the game\'s file is missing it says that the game could not be started, and nothing stays busy',
+        timeout, async () => {
+            const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'site-'));
+            fs.cpSync(process.env.MATCHSTICKS_SITE, copy, { recursive: true });
+            fs.rmSync(path.join(copy, 'matchsticks.wasm'));
+            const without_game = await serve(copy);
+            try {
+                const page = await browser.open({ phone });
+                await page.goto(without_game.url);
+                await page.wait_for(() => document.getElementById('status').textContent !== '');
+                const status = await page.evaluate(() => document.getElementById('status').textContent);
+                assert.match(status, /^The game could not be started: /);
+                assert.deepEqual((await shown(page)).busy, [], 'nothing stays busy');
+                await page.close();
+            } finally {
+                await without_game.stop();
+                fs.rmSync(copy, { recursive: true, force: true });
+            }
         });
 });

@@ -15,7 +15,7 @@ const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const { Cannot, case_patience, cannot_in, launch } = require('./browsers.js');
 const { serve } = require('./static_server.js');
-const { expect_screen, expect_game_over } = require('./game_screen.js');
+const { expect_screen, expect_game_over, expect_worker_registered } = require('./game_screen.js');
 const { banner, prompt, invalid, turns } = require('./documented_game.js');
 
 const engine = process.env.MATCHSTICKS_ENGINE ?? 'chromium';
@@ -115,8 +115,10 @@ async function play_documented_game(tab) {
     await expect_game_over(tab);
 }
 
-// Once the page's service worker is active, and done with its activation.
-function worker_ready(tab) {
+// Once the page's service worker is active, and done with its activation;
+// a page that registers none fails at once.
+async function worker_ready(tab) {
+    await expect_worker_registered(tab);
     return tab.evaluate(() => navigator.serviceWorker.ready.then(({ active }) => active.state === 'activated'
         || new Promise((resolve) => {
             active.addEventListener('statechange', () => resolve(active.state === 'activated'));
