@@ -127,17 +127,19 @@ async function expect_game_over(page) {
         `the page settled with the game not over; the screen:\n${await read_screen(page)}`);
 }
 
-// How long a page that has loaded and settled may still take to register
-// its service worker: the page registers it once its first text is shown.
-const worker_moment = 1000;
+// How long the browser may take to make a registration that the page has
+// asked for: the page asks in the same moment that it adds its manifest's
+// link, once its first text is shown and it has loaded.
+const worker_moment = 3000;
 
 // In the page: whether it has a service worker registered, and whether it
-// has loaded and settled.
+// has loaded, settled and asked for one, as the manifest's link shows.
 async function look_at_worker() {
     return {
         registered: await navigator.serviceWorker?.getRegistration() !== undefined,
         settled: document.readyState === 'complete'
-            && document.querySelector('#terminal [role="log"]')?.getAttribute('aria-busy') !== 'true',
+            && document.querySelector('#terminal [role="log"]')?.getAttribute('aria-busy') !== 'true'
+            && document.querySelector('link[rel="manifest"]') !== null,
     };
 }
 
@@ -155,8 +157,8 @@ async function expect_worker_registered(page) {
         }
         settled_since = settled ? settled_since ?? Date.now() : null;
         if (settled_since !== null && Date.now() - settled_since > worker_moment) {
-            assert.fail('the page loaded and settled without registering a service worker (web/page.js registers '
-                + `it once the first text is shown); the screen:\n${await read_screen(page)}`);
+            assert.fail('the page loaded, settled and added its manifest without registering a service worker '
+                + `(web/page.js registers it beside the manifest, once the first text is shown); the screen:\n${await read_screen(page)}`);
         }
         if (Date.now() > deadline) {
             assert.fail(`the page neither registered a service worker nor settled in ${patience / 1000} s`);
