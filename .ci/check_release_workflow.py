@@ -248,11 +248,13 @@ def check_artifacts(workflow, wrote):
               f"uploads the artifact {name} of {job} with include-hidden-files, but it has no hidden file")
 
 
-def main(path, *artifacts):
-    with open(path) as file:
-        workflow = yaml.safe_load(file)
+def problems(read, wrote=None):
+    """Every failure of the release workflow, read(path) giving each file
+    of the checkout by its path in it, the workflow's too; its artifacts
+    are checked against wrote, NAME: FOLDER, where given."""
+    failures.clear()
+    workflow = yaml.safe_load(read(release_wiring.WORKFLOW))
     jobs = workflow["jobs"]
-    wrote = dict(artifact.split("=", 1) for artifact in artifacts)
 
     concurrency = workflow.get("concurrency", {})
     check(concurrency.get("group") and concurrency.get("cancel-in-progress") is False,
@@ -268,19 +270,25 @@ def main(path, *artifacts):
     check_refusals(jobs)
     check_waits(workflow)
     check_queue(workflow)
-    # The artifacts only against what the release's scripts wrote, given.
     if wrote:
         check_artifacts(workflow, wrote)
-    # The wiring of the workflow at path, with the checkout's scripts.
+    failures.extend(release_wiring.failures(ROOT, read))
+    return list(failures)
+
+
+def main(path, *artifacts):
+    wrote = dict(artifact.split("=", 1) for artifact in artifacts)
+
+    # The workflow at path, with the checkout's scripts.
     def read(name):
         full = path if name == release_wiring.WORKFLOW else os.path.join(ROOT, name)
         if not os.path.isfile(full):
             return None
         with open(full) as file:
             return file.read()
-    failures.extend(release_wiring.failures(ROOT, read))
-    if failures:
-        sys.exit("\n".join(failures))
+    found = problems(read, wrote)
+    if found:
+        sys.exit("\n".join(found))
     print("one release at a time, each waiting its turn, the tags left without a release named;"
           " nothing written outside the run before all that can refuse it; the site deployed after a wait"
           " or a run again; signed after every build; published whole from a draft, after all but"

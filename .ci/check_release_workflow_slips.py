@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Checks that the rules of .ci/release_wiring.py each catch the slips
-that a maintainer makes: each slip below, put into the release workflow
-(or a file that the rules read) in memory, alone, fails the rules with
-the slip's rule named; the files as they are pass.
+"""Checks that the release workflow's check, .ci/check_release_workflow.py
+with the rules of .ci/release_wiring.py, catches each slip that a
+maintainer makes: each slip below, put into the release workflow (or a
+file that the rules read) in memory, alone, fails the check with the
+slip's rule named, or with the words that the check says of it; the
+files as they are pass.
 
     /usr/bin/python3 .ci/check_release_workflow_slips.py
 """
@@ -11,14 +13,52 @@ import os
 import re
 import sys
 
+import check_release_workflow
 import release_wiring
 
 WORKFLOW = release_wiring.WORKFLOW
 
 # Each slip: what it is, the file (or the files, of which the first that
 # has the text), the text that it changes (every place that has it, or a
-# pattern, re.sub's), what it puts there, and the rule that catches it.
+# pattern, re.sub's), what it puts there, and the rule that catches it,
+# or, for the workflow's order, what the check says of it.
 SLIPS = [
+    # The order of the jobs, and the artifacts across waits and runs again.
+    ("the image pushed before the repositories can refuse the release", WORKFLOW,
+     re.compile(r"^    needs: \[make, assemble, repositories\]$", re.M), "    needs: [make, assemble]",
+     "writes outside the run in image (packages: write, id-token: write, attestations: write)"
+     " before earlier, repositories can refuse the release"),
+    ("the channels pushed before the release can be refused", WORKFLOW,
+     re.compile(r"^    needs: publish$", re.M), "    needs: assemble",
+     "writes outside the run in channels (secrets.AUR_SSH_KEY, secrets.CHANNELS_TOKEN, secrets.WINGET_TOKEN)"
+     " before earlier, repositories can refuse"),
+    ("the release made before its tag is checked", WORKFLOW,
+     re.compile(r"^    needs: tag\n", re.M), "", "builds the release in make before the tag is checked"),
+    ("the tag not checked", WORKFLOW,
+     re.compile(r"^.*packaging/check_tag.*\n", re.M), "", "never runs packaging/check_tag"),
+    ("one Pages artifact for every attempt", WORKFLOW,
+     "github-pages-${{ github.run_attempt }}", "github-pages",
+     'run again at once by "Re-run all jobs", pages fails in attempt 2:'
+     ' Multiple artifacts named "github-pages" were unexpectedly found'),
+    ("the Pages artifact deployed by its default name", WORKFLOW,
+     re.compile(r"^.*artifact_name:.*\n", re.M), "",
+     'pages fails in attempt 1: No artifacts named "github-pages" were found for this workflow run'),
+    ("the site kept a day less than a run again may wait", WORKFLOW,
+     re.compile(r"(name: site\n(?:.*\n)*? *)retention-days: 30"), r"\1retention-days: 29",
+     'with pages run again 29 days later by "Re-run failed jobs", pages fails in attempt 2:'
+     " Unable to download artifact(s): Artifact not found for name: site"),
+    ("the site kept a day less than an approval may wait", WORKFLOW,
+     re.compile(r"(name: site\n(?:.*\n)*? *)retention-days: 30"), r"\1retention-days: 29", "3c"),
+    ("two artifacts of one name in one attempt", WORKFLOW,
+     re.compile(r"name: signature$", re.M), "name: site",
+     "repositories fails in attempt 1: Failed to CreateArtifact: (409) Conflict:"
+     " an artifact with this name already exists on the workflow run (site)"),
+    ("a run cancelled while it waits", WORKFLOW, re.compile(r"^  queue: max\n", re.M), "",
+     "its concurrency has no queue: max"),
+    ("the tags left without a release named only in a run that succeeds", WORKFLOW,
+     re.compile(r"^    if: always\(\)\n", re.M), "",
+     "does not name the tags left without a release in the summary of every run"),
+    # The wiring.
     ("the signing key given to the image's push step", WORKFLOW,
      "        name: Push the image by its digest, untagged\n        env:\n",
      "        name: Push the image by its digest, untagged\n        env:\n"
@@ -101,8 +141,15 @@ SLIPS = [
 ]
 
 
+def caught(found, rule):
+    """The failure of found that names the rule, or says its words."""
+    if rule in release_wiring.RULES:
+        return next((failure for failure in found if failure.startswith(f"rule {rule} ")), None)
+    return next((failure for failure in found if rule in failure), None)
+
+
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root = check_release_workflow.ROOT
     real = {}
 
     def original(path):
@@ -111,7 +158,7 @@ def main():
             real[path] = open(full).read() if os.path.isfile(full) else None
         return real[path]
 
-    problems = [f"on the files as they are: {failure}" for failure in release_wiring.failures(root, original)]
+    problems = [f"on the files as they are: {failure}" for failure in check_release_workflow.problems(original)]
     for what, paths, old, new, rule in SLIPS:
         paths = [paths] if isinstance(paths, str) else paths
         found = [path for path in paths if original(path) is not None
@@ -121,14 +168,15 @@ def main():
             continue
         path = found[0]
         slipped = old.sub(new, original(path)) if isinstance(old, re.Pattern) else original(path).replace(old, new)
-        found = release_wiring.failures(root, lambda name: slipped if name == path else original(name))
-        if not any(failure.startswith(f"rule {rule} ") for failure in found):
-            problems.append(f"the slip {what!r} passes rule {rule}; it fails " + ("; ".join(found) or "no rule"))
+        found = check_release_workflow.problems(lambda name: slipped if name == path else original(name))
+        said = caught(found, rule)
+        if said is None:
+            problems.append(f"the slip {what!r} is not caught as {rule!r}; the check says " + ("; ".join(found) or "nothing"))
         else:
-            print(f"{what}: " + next(failure for failure in found if failure.startswith(f"rule {rule} ")))
+            print(f"{what}: {said}")
     if problems:
         sys.exit("\n".join(problems))
-    print(f"each of the {len(SLIPS)} slips fails its rule; the files as they are pass")
+    print(f"each of the {len(SLIPS)} slips is caught; the files as they are pass")
 
 
 if __name__ == "__main__":
