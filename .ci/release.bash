@@ -110,3 +110,22 @@ layout() {
 game() {
     layout "$1" | grep -E '^(bin|games)/'
 }
+
+# attestation_bundle workflow ref runner commit subject...: a stand-in for
+# the bundle that actions/attest-build-provenance makes, as .ci/gh_stand_in
+# reads one: one attestation whose subject is the subjects, each a file by
+# its name and SHA-256, or an image, NAME@sha256:HEX, by its digest, by
+# the workflow (OWNER/NAME/PATH) for the ref and the commit on that runner.
+attestation_bundle() {
+    local subject
+    for subject in "${@:5}"; do
+        if [[ -f $subject ]]; then
+            jq -n --arg name "$subject" --arg sha256 "$(sha256sum <"$subject" | cut -d ' ' -f 1)" \
+                '{name: $name, digest: {sha256: $sha256}}'
+        else
+            jq -n --arg name "${subject%@sha256:*}" --arg sha256 "${subject##*@sha256:}" \
+                '{name: $name, digest: {sha256: $sha256}}'
+        fi
+    done | jq -c -s --arg workflow "$1" --arg ref "$2" --arg runner "$3" --arg commit "$4" \
+        '{subject: ., certificate: {workflow: $workflow, ref: $ref, runner: $runner, commit: $commit}}'
+}
